@@ -1,0 +1,7 @@
+// Shared definitions of the device SDK.
+#pragma once
+
+#include <cstdint>
+
+#include "ZelEnums.h"
+#include "ZelError.h"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: the compiled tests, the Python tests, and the Python
+# tests again against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+bash scripts/setup.sh
+
+echo "== compiled tests"
+cmake_bin=.venv/bin/cmake
+"$cmake_bin" -S . -B build/cpp -G Ninja -DZEL_BUILD_MODULE=OFF -DZEL_BUILD_CPP_TESTS=ON \
+  -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+"$cmake_bin" --build build/cpp -j "$jobs" >/dev/null
+build/cpp/zel_cpp_tests
+
+echo "== Python tests"
+.venv/bin/python -m pytest -q -p no:cacheprovider tests "$@"
+
+if [ "${ZEL_SKIP_ASAN:-0}" != 1 ]; then
+  echo "== Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  bash scripts/setup.sh --asan
+  asan=$(g++ -print-file-name=libasan.so)
+  ubsan=$(g++ -print-file-name=libubsan.so)
+  LD_PRELOAD="$asan:$ubsan" \
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ZEL_UNDER_ASAN=1 \
+    .venv-asan/bin/python -m pytest -q -p no:cacheprovider tests "$@"
+fi

@@ -1,0 +1,227 @@
+#include "SimCore.h"
+
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace ZelSim
+{
+    namespace
+    {
+        struct Failure
+        {
+            int code;
+            std::string text;
+            int count; // < 0: every call
+        };
+
+        struct State
+        {
+            std::mutex mutex;
+            std::map<std::string, std::deque<Failure>> failures;
+            std::map<std::string, int> empties;
+            std::map<std::string, Value> values;
+            std::vector<JournalEntry> journal;
+            std::map<std::string, long long> live;
+            std::map<int, std::pair<std::string, Listener>> listeners;
+            int nextToken = 1;
+        };
+
+        // Never destroyed: SDK threads may still report while the process exits.
+        State& state()
+        {
+            static State* s = new State();
+            return *s;
+        }
+    }
+
+    void Record(const std::string& op, Args args)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.journal.push_back({op, std::move(args)});
+    }
+
+    ZelDev::CZelError Call(const std::string& op, Args args)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.journal.push_back({op, std::move(args)});
+        auto it = s.failures.find(op);
+        if (it == s.failures.end() || it->second.empty())
+            return ZelDev::CZelError(0);
+        Failure& f = it->second.front();
+        ZelDev::CZelError result = f.text.empty() ? ZelDev::CZelError(f.code) : ZelDev::CZelError(f.code, f.text);
+        if (f.count > 0 && --f.count == 0)
+            it->second.pop_front();
+        return result;
+    }
+
+    void ScriptFailure(const std::string& op, int code, const std::string& text, int count)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (count == 0)
+            s.failures.erase(op);
+        else
+            s.failures[op].push_back({code, text, count});
+    }
+
+    void ScriptEmpty(const std::string& op, int count)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.empties[op] = count;
+    }
+
+    bool TakeEmpty(const std::string& op)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.empties.find(op);
+        if (it == s.empties.end() || it->second == 0)
+            return false;
+        if (it->second > 0)
+            --it->second;
+        return true;
+    }
+
+    void SetValue(const std::string& key, Value value)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.values[key] = std::move(value);
+    }
+
+    void ClearValue(const std::string& key)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.values.erase(key);
+    }
+
+    void Reset()
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.failures.clear();
+        s.empties.clear();
+        s.values.clear();
+        s.journal.clear();
+    }
+
+    bool GetValue(const std::string& key, Value& out)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.values.find(key);
+        if (it == s.values.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+
+    long long GetInt(const std::string& key, long long fallback)
+    {
+        Value v;
+        if (!GetValue(key, v))
+            return fallback;
+        if (auto p = std::get_if<long long>(&v))
+            return *p;
+        if (auto p = std::get_if<double>(&v))
+            return static_cast<long long>(*p);
+        return fallback;
+    }
+
+    double GetDouble(const std::string& key, double fallback)
+    {
+        Value v;
+        if (!GetValue(key, v))
+            return fallback;
+        if (auto p = std::get_if<double>(&v))
+            return *p;
+        if (auto p = std::get_if<long long>(&v))
+            return static_cast<double>(*p);
+        return fallback;
+    }
+
+    std::string GetString(const std::string& key, const std::string& fallback)
+    {
+        Value v;
+        if (!GetValue(key, v))
+            return fallback;
+        if (auto p = std::get_if<std::string>(&v))
+            return *p;
+        return fallback;
+    }
+
+    std::vector<double> GetList(const std::string& key, const std::vector<double>& fallback)
+    {
+        Value v;
+        if (!GetValue(key, v))
+            return fallback;
+        if (auto p = std::get_if<std::vector<double>>(&v))
+            return *p;
+        return fallback;
+    }
+
+    std::vector<JournalEntry> Journal()
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        return s.journal;
+    }
+
+    void ClearJournal()
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.journal.clear();
+    }
+
+    void CountLive(const std::string& kind, int delta)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.live[kind] += delta;
+    }
+
+    long long Live(const std::string& kind)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.live.find(kind);
+        return it == s.live.end() ? 0 : it->second;
+    }
+
+    int Listen(const std::string& event, Listener listener)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        int token = s.nextToken++;
+        s.listeners[token] = {event, std::move(listener)};
+        return token;
+    }
+
+    void Unlisten(int token)
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.listeners.erase(token);
+    }
+
+    int Raise(const std::string& event, const Args& args)
+    {
+        std::vector<Listener> targets;
+        {
+            State& s = state();
+            std::lock_guard<std::mutex> lock(s.mutex);
+            for (auto& [token, entry] : s.listeners)
+                if (entry.first == event)
+                    targets.push_back(entry.second);
+        }
+        for (auto& listener : targets)
+            listener(args);
+        return static_cast<int>(targets.size());
+    }
+}

@@ -1,0 +1,96 @@
+// Scripting, call journal and object counters of the simulated device SDK.
+//
+// Every SDK operation of the stand-in goes through Call(): it records the operation with its
+// arguments and returns the result the tests scripted for it (success by default). Tests reach
+// this through the ZelSimControl extension.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ZelError.h"
+
+namespace ZelSim
+{
+    using Args = std::vector<std::string>;
+
+    struct JournalEntry
+    {
+        std::string op;
+        Args args;
+    };
+
+    // A scripted out-value: a number, a real, a text or a list of reals.
+    using Value = std::variant<long long, double, std::string, std::vector<double>>;
+
+    // Records the call and returns its scripted result.
+    ZelDev::CZelError Call(const std::string& op, Args args = {});
+    // Records the call only.
+    void Record(const std::string& op, Args args = {});
+
+    // Scripting (the tests' side).
+    void ScriptFailure(const std::string& op, int code, const std::string& text, int count);
+    void ScriptEmpty(const std::string& op, int count);
+    void SetValue(const std::string& key, Value value);
+    void ClearValue(const std::string& key);
+    void Reset();
+
+    // True once per scripted empty result of `op` (an empty handle or frame).
+    bool TakeEmpty(const std::string& op);
+
+    // Scripted out-values (the SDK's side); the fallback when nothing is scripted.
+    bool GetValue(const std::string& key, Value& out);
+    long long GetInt(const std::string& key, long long fallback);
+    double GetDouble(const std::string& key, double fallback);
+    std::string GetString(const std::string& key, const std::string& fallback);
+    std::vector<double> GetList(const std::string& key, const std::vector<double>& fallback);
+
+    std::vector<JournalEntry> Journal();
+    void ClearJournal();
+
+    // Live SDK objects per kind ("frame", "stream", "sensor", ...).
+    void CountLive(const std::string& kind, int delta);
+    long long Live(const std::string& kind);
+
+    // Counts one live object of a kind for as long as it exists.
+    class LiveToken
+    {
+    public:
+        explicit LiveToken(std::string kind) : mKind(std::move(kind)) { CountLive(mKind, 1); }
+        LiveToken(const LiveToken& other) : mKind(other.mKind) { CountLive(mKind, 1); }
+        LiveToken& operator=(const LiveToken&) = delete;
+        ~LiveToken() { CountLive(mKind, -1); }
+
+    private:
+        std::string mKind;
+    };
+
+    // Named events that tests raise (for example a connection-state change). Listeners are
+    // called on the thread that raises the event.
+    using Listener = std::function<void(const Args&)>;
+    int Listen(const std::string& event, Listener listener);
+    void Unlisten(int token);
+    // Returns the number of listeners that were called.
+    int Raise(const std::string& event, const Args& args);
+
+    // Text forms for the journal.
+    template <typename T>
+    std::string Arg(const T& value)
+    {
+        std::ostringstream s;
+        if constexpr (std::is_enum_v<T>)
+            s << static_cast<long long>(value);
+        else if constexpr (std::is_same_v<T, bool>)
+            s << (value ? "true" : "false");
+        else if constexpr (std::is_integral_v<T> && sizeof(T) == 1)
+            s << static_cast<int>(value);
+        else
+            s << value;
+        return s.str();
+    }
+}

@@ -1,0 +1,85 @@
+// Scripting of the simulated device SDK from Python (tests and the demo).
+//
+// It registers no class at all, only functions over plain Python values, so that loading it
+// beside ZelStreamsPyth changes nothing in what ZelStreamsPyth accepts.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "SimCore.h"
+#include "SimLog.h"
+#include "ZelException.h"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(ZelSimControl, m)
+{
+    m.doc() = "Scripting, call journal and counters of the simulated Zel device";
+
+    m.def("reset", &ZelSim::Reset, "Forget scripted failures, empty results, values and the journal.");
+    m.def(
+        "fail",
+        [](const std::string& op, long long code, const std::string& text, int count) {
+            ZelSim::ScriptFailure(op, static_cast<int>(static_cast<uint32_t>(code)), text, count);
+        },
+        py::arg("op"), py::arg("code"), py::arg("text") = "", py::arg("count") = 1,
+        "Make the next `count` calls of `op` fail with `code` and `text` (count -1: every call, 0: none; "
+        "an empty text takes the library's text for the code).");
+    m.def("empty", &ZelSim::ScriptEmpty, py::arg("op"), py::arg("count") = 1,
+          "Make the next `count` results of `op` empty (an empty handle or frame; -1: always, 0: never).");
+    m.def(
+        "set_value",
+        [](const std::string& key, py::object value) {
+            if (py::isinstance<py::bool_>(value) || py::isinstance<py::int_>(value))
+                ZelSim::SetValue(key, value.cast<long long>());
+            else if (py::isinstance<py::float_>(value))
+                ZelSim::SetValue(key, value.cast<double>());
+            else if (py::isinstance<py::str>(value))
+                ZelSim::SetValue(key, value.cast<std::string>());
+            else
+                ZelSim::SetValue(key, value.cast<std::vector<double>>());
+        },
+        py::arg("key"), py::arg("value"), "Set a value the simulated device reads (an out-value or a setting).");
+    m.def("clear_value", &ZelSim::ClearValue, py::arg("key"));
+    m.def(
+        "journal",
+        [](const std::string& prefix) {
+            py::list out;
+            for (const auto& entry : ZelSim::Journal())
+                if (entry.op.compare(0, prefix.size(), prefix) == 0)
+                    out.append(py::make_tuple(entry.op, py::cast(entry.args)));
+            return out;
+        },
+        py::arg("prefix") = "", "The SDK calls received, as (operation, [arguments]) in order.");
+    m.def("clear_journal", &ZelSim::ClearJournal);
+    m.def("live", &ZelSim::Live, py::arg("kind"), "How many SDK objects of a kind exist now.");
+    m.def(
+        "raise_event",
+        [](const std::string& event, const std::vector<std::string>& args) {
+            py::gil_scoped_release release;
+            return ZelSim::Raise(event, args);
+        },
+        py::arg("event"), py::arg("args") = std::vector<std::string>{},
+        "Raise a named event in the simulated device; returns how many listeners took it.");
+    m.def(
+        "log_records",
+        [] {
+            py::list out;
+            for (const auto& record : ZelCommonSim::ReadLog())
+                out.append(py::make_tuple(record.severity, record.source, record.message));
+            return out;
+        },
+        "The records the SDK logger wrote, as (severity, source, message), read back from its file.");
+    m.def("clear_log", &ZelCommonSim::ClearLog);
+    m.def("log_path", &ZelCommonSim::LogPath);
+    m.def("set_log_path", &ZelCommonSim::SetLogPath, py::arg("path"));
+    m.def(
+        "raise_exception",
+        [](long long code, const std::string& name, const std::string& message, bool formatted) {
+            if (formatted)
+                throw ZelDev::CException(static_cast<int>(code), name, __FILE__, __LINE__, ZelDev::kLogSource,
+                                         "%s", message.c_str());
+            throw ZelDev::CException(static_cast<int>(code), name, __FILE__, __LINE__, ZelDev::kLogSource, message);
+        },
+        py::arg("code"), py::arg("name"), py::arg("message"), py::arg("formatted") = false,
+        "Raise the module's exception type, built as the module builds it, for tests of its reporting.");
+}
