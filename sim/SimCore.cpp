@@ -44,9 +44,14 @@ namespace ZelSim
 
     ZelDev::CZelError Call(const std::string& op, Args args)
     {
+        Record(op, std::move(args));
+        return Scripted(op);
+    }
+
+    ZelDev::CZelError Scripted(const std::string& op)
+    {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.journal.push_back({op, std::move(args)});
         auto it = s.failures.find(op);
         if (it == s.failures.end() || it->second.empty())
             return ZelDev::CZelError(0);

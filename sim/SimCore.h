@@ -32,6 +32,9 @@ namespace ZelSim
     ZelDev::CZelError Call(const std::string& op, Args args = {});
     // Records the call only.
     void Record(const std::string& op, Args args = {});
+    // The scripted result of `op`, without recording a call (for results the stand-in gives
+    // many times a second, such as each delivery of a frame).
+    ZelDev::CZelError Scripted(const std::string& op);
 
     // Scripting (the tests' side).
     void ScriptFailure(const std::string& op, int code, const std::string& text, int count);

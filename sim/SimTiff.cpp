@@ -1,29 +1,21 @@
-// TIFF files through libtiff. The image format number is kept in the file, beside the pixels,
-// so that a file written by Write reads back with the same format and pixel size.
+// TIFF files through libtiff. The format Write receives is the SDK image format number; its pixel
+// size is the SDK's (SimImageFormats.h), and a number that is no pixel format is refused. The
+// format number, the 64-bit value and the text are kept in the file's description
+// ("ZelFormat=<n>;Value=<v>;Text=<t>"), so that a file written by Write reads back with the same
+// format and pixel size.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <tiffio.h>
 
+#include "SimImageFormats.h"
+#include "SimTiff.h"
 #include "ZelCommon.h"
 
 namespace ZelCommon
 {
     namespace
     {
-        // Bytes per pixel of the SDK image formats the stand-in knows; 2 for the rest.
-        uint32_t bytesPerPixelOf(int format)
-        {
-            switch (format)
-            {
-            case 0: return 1;
-            case 1: return 2;
-            case 2: return 4;
-            case 3: return 3;
-            default: return 2;
-            }
-        }
-
         struct Closer
         {
             void operator()(TIFF* t) const { TIFFClose(t); }
@@ -37,16 +29,16 @@ namespace ZelCommon
                                        const std::string& text)
     {
         (void)metaData;
-        (void)value;
-        (void)text;
         if (!data || width == 0 || height == 0)
             return eBadArguments;
+        const uint32_t bpp = ZelSim::BytesPerPixelOfFormat(static_cast<int>(format));
+        if (bpp == 0)
+            return eUnsupportedFormat;
         TIFFSetErrorHandler(quiet);
         TIFFSetWarningHandler(quiet);
         std::unique_ptr<TIFF, Closer> tiff(TIFFOpen(fileName.c_str(), "w"));
         if (!tiff)
             return eOpenFailed;
-        const uint32_t bpp = bytesPerPixelOf(format);
         TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width);
         TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height);
         TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, bpp == 3 ? 3 : 1);
@@ -55,7 +47,8 @@ namespace ZelCommon
         TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_NONE);
         TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, height);
-        std::string description = "ZelFormat=" + std::to_string(static_cast<int>(format));
+        std::string description = "ZelFormat=" + std::to_string(static_cast<int>(format)) +
+                                  ";Value=" + std::to_string(value) + ";Text=" + text;
         TIFFSetField(tiff.get(), TIFFTAG_IMAGEDESCRIPTION, description.c_str());
         const auto* bytes = static_cast<const uint8_t*>(data);
         const size_t row = static_cast<size_t>(width) * bpp;
@@ -118,4 +111,23 @@ namespace ZelCommon
     }
 
     void CTiffFile::FreeData(uint8_t* buffer) { delete[] buffer; }
+}
+
+namespace ZelCommonSim
+{
+    std::string TiffDescription(const std::string& path)
+    {
+        auto quiet = [](const char*, const char*, va_list) {};
+        TIFFSetErrorHandler(quiet);
+        TIFFSetWarningHandler(quiet);
+        TIFF* tiff = TIFFOpen(path.c_str(), "r");
+        if (!tiff)
+            return "";
+        char* description = nullptr;
+        std::string text;
+        if (TIFFGetField(tiff, TIFFTAG_IMAGEDESCRIPTION, &description) && description)
+            text = description;
+        TIFFClose(tiff);
+        return text;
+    }
 }

@@ -5,3 +5,67 @@
 #include <pybind11/pybind11.h>
 
 namespace py = pybind11;
+
+// Containers (all 27 ahead of every class).
+void BindContainers(py::module_& m);
+
+// SDK parameter records.
+void BindSensorParams(py::module_& m);
+void BindVoxelFilterParams(py::module_& m);
+void BindChannelControlParams(py::module_& m);
+void BindHwChannel(py::module_& m);
+void BindInjectorParams(py::module_& m);
+void BindCnnLoadParams(py::module_& m);
+void BindAutoExposureParams(py::module_& m);
+void BindCropParams(py::module_& m);
+void BindChannelDimensions(py::module_& m);
+void BindEntityVersion(py::module_& m);
+void BindDisparityParams(py::module_& m);
+void BindTemporalFilterParams(py::module_& m);
+void BindStaticTemporalFilterParams(py::module_& m);
+void BindOutlierRemoveParams(py::module_& m);
+void BindHoleFillFilterParams(py::module_& m);
+void BindBlobFilterParams(py::module_& m);
+void BindCnnImageDescriptor(py::module_& m);
+void BindCevaFields(py::module_& m);
+void BindSynopsysFields(py::module_& m);
+void BindCnnFields(py::module_& m);
+void BindCnnTailHdr(py::module_& m);
+void BindSetPose(py::module_& m);
+void BindSlamTransformationsParams(py::module_& m);
+void BindExposureParams(py::module_& m);
+void BindSensorControlParams(py::module_& m);
+void BindDeviceParams(py::module_& m);
+void BindDeviceParamsExt(py::module_& m);
+
+// The error value.
+void BindZelError(py::module_& m);
+
+// The module's value records.
+void BindPoint2D(py::module_& m);
+void BindPoint2DFloat(py::module_& m);
+void BindPoint3DFloat(py::module_& m);
+void BindPoint3DRGB(py::module_& m);
+void BindROIParams(py::module_& m);
+void BindSensorControlROIParams(py::module_& m);
+void BindAlternateProjectorMode(py::module_& m);
+
+// The sensor's side.
+void BindHwInformation(py::module_& m);
+void BindZelSensor(py::module_& m);
+
+// Frames and streams.
+void BindBaseFrame(py::module_& m);
+void BindImageFrame(py::module_& m);
+void BindStereoImageFrame(py::module_& m);
+void BindPointCloudStream(py::module_& m);
+void BindHistogramStream(py::module_& m);
+void BindDepthStream(py::module_& m);
+void BindImageStream(py::module_& m);
+void BindStereoStream(py::module_& m);
+void BindSlamStream(py::module_& m);
+void BindFeaturesTrackingStream(py::module_& m);
+void BindImuStream(py::module_& m);
+void BindInjectionStream(py::module_& m);
+void BindCnnAppStream(py::module_& m);
+void BindCnnStream(py::module_& m);

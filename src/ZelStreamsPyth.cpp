@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 
 #include "CallbackHolders.h"
+#include "ContainersPy.h"
+#include "EnumsPy.h"
 #include "Registration.h"
 #include "VersionCheck.h"
 
@@ -14,88 +16,90 @@
 
 void pybind11_init_ZelStreamsPyth(py::module_& m)
 {
-    (void)m;
+    // The callables stored for the SDK's threads are released while the interpreter still runs.
+    ZelPy::InstallCallbackExitHook();
+
     // The 27 container types come first.
-    // BindContainers(m);
+    BindContainers(m);
 
     // The 89 classes, each with the enumerations it holds.
-    // "EImageFormat"
-    // "EErrorCode"
-    // "ESensorModel"
-    // "EPointCloudFormat"
-    // "ESensorRole"
-    // "SensorParams"
-    // "VoxelFilterParams"
-    // "EChannelType"
-    // "ESensorResolution"
-    // "EInterleaveMode"
-    // "ChannelControlParams"
-    // "HwChannel"
-    // "InjectorParams"
-    // "EInjectionType"
-    // "CnnLoadParams"
-    // "AutoExposureParams"
-    // "CropParams"
-    // "ChannelDimensions"
-    // "EEntityVersion"
-    // "DisparityParams"
-    // "TemporalFilterParams"
-    // "StaticTemporalFilterParams"
-    // "OutlierRemoveParams"
-    // "HoleFillFilterParams"
-    // "BlobFilterParams"
-    // "EStreamState"
-    // "EImageFormatFw"
-    // "EInterliveModeFw"
-    // "CnnImageDescriptor"
-    // "CevaFields"
-    // "SynopsysFields"
-    // "CnnFields"
-    // "CnnTailHdr"
-    // "ESlamSetMode"
-    // "SetPose"
-    // "ZelError"
-    // "BaseF"
-    // "ImageF"
-    // "StereoImageF"
+    ZelPy::BindEnumScope<CImageFormatPy, ZelDev::EImageFormat>(m, "EImageFormat");
+    ZelPy::BindEnumScope<CErrorCodePy, ZelDev::EErrorCodeExt>(m, "EErrorCode");
+    ZelPy::BindEnumScope<CSensorModelPy, ZelDev::ESensorModel>(m, "ESensorModel");
+    ZelPy::BindEnumScope<CPointCloudFormatPy, ZelDev::EPointCloudFrameFormat>(m, "EPointCloudFormat");
+    ZelPy::BindEnumScope<CSensorRolePy, ZelDev::ESensorRole>(m, "ESensorRole");
+    BindSensorParams(m);
+    BindVoxelFilterParams(m);
+    ZelPy::BindEnumScope<CChannelTypePy, ZelDev::EChannelType>(m, "EChannelType");
+    ZelPy::BindEnumScope<CSensorResolutionPy, ZelDev::ESensorResolution>(m, "ESensorResolution");
+    ZelPy::BindEnumScope<CInterleaveModePy, ZelDev::EInterleaveMode>(m, "EInterleaveMode");
+    BindChannelControlParams(m);
+    BindHwChannel(m);
+    BindInjectorParams(m);
+    ZelPy::BindEnumScope<CInjectionTypePy, ZelDev::EInjectionType>(m, "EInjectionType");
+    BindCnnLoadParams(m);
+    BindAutoExposureParams(m);
+    BindCropParams(m);
+    BindChannelDimensions(m);
+    BindEntityVersion(m);
+    BindDisparityParams(m);
+    BindTemporalFilterParams(m);
+    BindStaticTemporalFilterParams(m);
+    BindOutlierRemoveParams(m);
+    BindHoleFillFilterParams(m);
+    BindBlobFilterParams(m);
+    ZelPy::BindEnumScope<CStreamStatePy, ZelDev::EStreamState>(m, "EStreamState");
+    ZelPy::BindEnumScope<CImageFormatFwPy, ZelDev::FW_QXCFG_formatE>(m, "EImageFormatFw");
+    ZelPy::BindEnumScope<CInterliveModeFwPy, ZelDev::FW_QXCFG_interModeE>(m, "EInterliveModeFw");
+    BindCnnImageDescriptor(m);
+    BindCevaFields(m);
+    BindSynopsysFields(m);
+    BindCnnFields(m);
+    BindCnnTailHdr(m);
+    ZelPy::BindEnumScope<CESetModePy, ZelDev::Slam::ESetMode>(m, "ESlamSetMode");
+    BindSetPose(m);
+    BindZelError(m);
+    BindBaseFrame(m);
+    BindImageFrame(m);
+    BindStereoImageFrame(m);
     // "StereoF"
     // "PointCloudF"
-    // "PointCloudS"
+    BindPointCloudStream(m);
     // "HistogramROI"
     // "HistogramF"
-    // "HistogramS"
-    // "DepthS"
-    // "ImageS"
-    // "StereoS"
+    BindHistogramStream(m);
+    BindDepthStream(m);
+    BindImageStream(m);
+    BindStereoStream(m);
     // "SlamF"
-    // "SlamTransformationsParams"
+    BindSlamTransformationsParams(m);
     // "SlamMapPair"
     // "SlamMap"
-    // "SlamS"
+    BindSlamStream(m);
     // "FeaturesTrackingParsedData"
     // "FeaturesTrackingProcessedData"
     // "FeaturesTrackingF"
-    // "FeaturesTrackingS"
+    BindFeaturesTrackingStream(m);
     // "ImuF"
-    // "ImuS"
-    // "InjectionS"
+    BindImuStream(m);
+    BindInjectionStream(m);
     // "RecognizedFace"
     // "DetectedObject"
     // "ClassificationData"
     // "CnnAppF"
-    // "CnnAppS"
+    BindCnnAppStream(m);
     // "CnnFrameHdr"
     // "CnnF"
-    // "CnnS"
-    // "HwInformation"
-    // "Point2D"
-    // "Point2DFloat"
-    // "Point3DFloat"
-    // "Point3DRGB"
-    // "ROIParams"
-    // "SensorControlROIParams"
-    // "ExposureParams"
-    // "SensorControlParams"
+    BindCnnStream(m);
+    BindHwInformation(m);
+    BindPoint2D(m);
+    BindPoint2DFloat(m);
+    BindPoint3DFloat(m);
+    BindPoint3DRGB(m);
+    BindROIParams(m);
+    BindSensorControlROIParams(m);
+    BindExposureParams(m);
+    BindSensorControlParams(m);
     // "CalibrIntrinsicData"
     // "CalibrExtrinsicData"
     // "CalibrCameraData"
@@ -104,10 +108,10 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     // "CalibrImuTemperatureData"
     // "CalibrImuData"
     // "CalibrationData"
-    // "AlternateProjectorMode"
-    // "DeviceParams"
-    // "DeviceParamsExt"
-    // "ZelSensor"
+    BindAlternateProjectorMode(m);
+    BindDeviceParams(m);
+    BindDeviceParamsExt(m);
+    BindZelSensor(m);
 }
 
 extern "C" PYBIND11_EXPORT PyObject* PyInit_ZelStreamsPyth()

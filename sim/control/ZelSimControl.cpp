@@ -7,6 +7,8 @@
 
 #include "SimCore.h"
 #include "SimLog.h"
+#include "SimTiff.h"
+#include "ZelCommon.h"
 #include "ZelException.h"
 
 namespace py = pybind11;
@@ -51,6 +53,29 @@ PYBIND11_MODULE(ZelSimControl, m)
         },
         py::arg("prefix") = "", "The SDK calls received, as (operation, [arguments]) in order.");
     m.def("clear_journal", &ZelSim::ClearJournal);
+    m.def(
+        "tiff_read",
+        [](const std::string& path) -> py::object {
+            uint32_t width = 0, height = 0, bytesPerPixel = 0;
+            ZelCommon::CTiffFile::ETiffFormat format{};
+            ZelCommon::CTiffFile::CMetaData meta;
+            if (ZelCommon::CTiffFile::ReadHeader(path, width, height, bytesPerPixel, format, meta) !=
+                ZelCommon::CTiffFile::eOK)
+                return py::none();
+            uint8_t* data = nullptr;
+            const auto read = ZelCommon::CTiffFile::ReadData(path, data, width, height, bytesPerPixel);
+            py::bytes pixels = read == ZelCommon::CTiffFile::eOK
+                                   ? py::bytes(reinterpret_cast<const char*>(data),
+                                               static_cast<size_t>(width) * height * bytesPerPixel)
+                                   : py::bytes();
+            ZelCommon::CTiffFile::FreeData(data);
+            return py::make_tuple(width, height, bytesPerPixel, static_cast<int>(format), pixels);
+        },
+        py::arg("path"),
+        "A TIFF file as the SDK's reader sees it: (width, height, bytes per pixel, format number, pixel bytes), "
+        "or None when it cannot be read.");
+    m.def("tiff_description", [](const std::string& path) { return ZelCommonSim::TiffDescription(path); },
+          py::arg("path"), "The description the SDK's writer stored in a TIFF file (\"\" when none).");
     m.def("live", &ZelSim::Live, py::arg("kind"), "How many SDK objects of a kind exist now.");
     m.def(
         "raise_event",

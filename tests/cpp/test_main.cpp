@@ -1,6 +1,7 @@
 // Compiled tests of what Python cannot reach: the exception text, the error-text table and the
 // interpreter version test.
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -141,7 +142,7 @@ namespace
 
 int main()
 {
-    ZelCommonSim::SetLogPath("zel_cpp_tests.log");
+    ZelCommonSim::SetLogPath((std::filesystem::temp_directory_path() / "zel_cpp_tests.log").string());
     run("message format", testMessageFormat);
     run("truncation", testTruncation);
     run("logging", testLogging);

@@ -1,0 +1,161 @@
+// Frames of the device SDK. Streams hand them out as std::shared_ptr<const F>; a frame lives
+// while any share of it exists, on whatever thread the last share goes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ZelEnums.h"
+#include "ZelRecords.h"
+
+namespace ZelDev
+{
+    // What every frame carries: its metadata.
+    class CBaseFrame
+    {
+    public:
+        virtual ~CBaseFrame();
+
+        uint64_t Timestamp = 0;
+        uint32_t FrameIndex = 0;
+        uint32_t ChunkIndex = 0;
+        bool Valid = false;
+        int32_t Score = 0;
+        uint64_t ServiceTimestamp = 0;
+        uint64_t StreamTimestamp = 0;
+        int32_t CalibrationTemperature = 0;
+        bool WasRecorded = false;
+        int32_t ActiveProjector = 0;
+        int32_t ProjectorLevel = 0;
+        int32_t ProjectorType = 0;
+
+    protected:
+        CBaseFrame();
+        CBaseFrame(const CBaseFrame&) = default;
+        CBaseFrame& operator=(const CBaseFrame&) = default;
+    };
+
+    // A frame with a data buffer. The buffer belongs to the frame.
+    class CGeneralFrame : public CBaseFrame
+    {
+    public:
+        ~CGeneralFrame() override;
+
+        const uint8_t* GetData() const;
+        uint8_t* GetData();
+        uint64_t DataSize() const;
+
+    protected:
+        CGeneralFrame();
+        uint8_t* mData = nullptr;
+        uint64_t mDataSize = 0;
+    };
+
+    // An image: Height rows of Width pixels of BytesPerPixel() bytes each, rows back to back.
+    class CImageFrame : public CGeneralFrame
+    {
+    public:
+        ~CImageFrame() override;
+
+        uint32_t Width() const { return mWidth; }
+        uint32_t Height() const { return mHeight; }
+        EImageFormat Format() const { return mFormat; }
+        uint32_t BytesPerPixel() const;
+
+    protected:
+        CImageFrame();
+        uint32_t mWidth = 0;
+        uint32_t mHeight = 0;
+        EImageFormat mFormat{};
+        uint32_t mBytesPerPixel = 0;
+    };
+
+    // A left and a right image taken together. The two images belong to the stereo frame;
+    // either may be missing (null).
+    class CStereoImageFrame : public CBaseFrame
+    {
+    public:
+        ~CStereoImageFrame() override;
+
+        CImageFrame* GetLeftFrame() const { return mLeft; }
+        CImageFrame* GetRightFrame() const { return mRight; }
+
+    protected:
+        CStereoImageFrame();
+        CImageFrame* mLeft = nullptr;
+        CImageFrame* mRight = nullptr;
+    };
+
+    // The frames of the other stream kinds. Their contents are read through their own
+    // accessors; every one carries the metadata of CBaseFrame.
+    struct CImuFrame : public CBaseFrame
+    {
+        ~CImuFrame() override;
+
+    protected:
+        CImuFrame();
+    };
+
+    class CFeaturesTrackingFrame : public CGeneralFrame
+    {
+    public:
+        ~CFeaturesTrackingFrame() override;
+
+    protected:
+        CFeaturesTrackingFrame();
+    };
+
+    class CSlamFrame : public CBaseFrame
+    {
+    public:
+        using ESlamState = ZelDev::ESlamState;
+        using ESlamInternalState = ZelDev::ESlamInternalState;
+
+        ~CSlamFrame() override;
+
+    protected:
+        CSlamFrame();
+    };
+
+    class CHistogramFrame : public CGeneralFrame
+    {
+    public:
+        ~CHistogramFrame() override;
+
+    protected:
+        CHistogramFrame();
+    };
+
+    class CPointCloudFrame : public CGeneralFrame
+    {
+    public:
+        using EFormat = EPointCloudFrameFormat;
+
+        ~CPointCloudFrame() override;
+
+    protected:
+        CPointCloudFrame();
+    };
+
+    class CCnnAppFrame : public CBaseFrame
+    {
+    public:
+        using EOutputType = ECnnAppOutputType;
+        using EFacePose = ECnnAppFacePose;
+
+        ~CCnnAppFrame() override;
+
+    protected:
+        CCnnAppFrame();
+    };
+
+    struct CCnnFrame : public CGeneralFrame
+    {
+        using CCnnTailHdr = ZelDev::CCnnTailHdr;
+
+        ~CCnnFrame() override;
+
+    protected:
+        CCnnFrame();
+    };
+}

@@ -1,0 +1,90 @@
+// The device SDK's sensor: the handle through which a program connects to one device, brings it
+// up, creates its streams and learns of changes of its connection.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "ZelDefs.h"
+
+namespace ZelDev
+{
+    class CHwInformation;
+    class CDeviceParams;
+    class CDeviceParamsExt;
+    class CCnnLoadParams;
+    class CChannelControlParams;
+
+    class CDepthStream;
+    class CImageStream;
+    class CStereoImageStream;
+    class CImuStream;
+    class CSlamStream;
+    class CFeaturesTrackingStream;
+    class CPointCloudStream;
+    class CHistogramStream;
+    class CCnnStream;
+    class CInjectionStream;
+    class CCnnAppStream;
+
+    // The base interface of every sensor. The extended interface below carries the operations.
+    class CZelSensor
+    {
+    public:
+        using ESensorState = ZelDev::ESensorState;
+        using ESensorTemperatureType = ZelDev::ESensorTemperatureType;
+
+        virtual ~CZelSensor() = default;
+    };
+
+    class CZelSensorExt : public CZelSensor
+    {
+    public:
+        // Called on one of the SDK's threads whenever the connection of a sensor changes.
+        using ConnectionCallback = std::function<void(std::shared_ptr<CZelSensor>, EConnectionState, CZelError)>;
+
+        // Opens the sensor that the two texts select. May give an empty handle.
+        static std::shared_ptr<CZelSensorExt> Create(const std::string& name, const std::string& options);
+
+        ~CZelSensorExt() override = default;
+
+        // Lifecycle. The forms of Init with records fill them with what the device reports.
+        virtual CZelError Init() = 0;
+        virtual CZelError Init(CHwInformation& hwInfo, CDeviceParams& deviceParams, CCnnLoadParams& cnnParams) = 0;
+        virtual CZelError Init(CHwInformation& hwInfo, CDeviceParamsExt& deviceParams) = 0;
+        virtual CZelError Init(CHwInformation& hwInfo, CDeviceParamsExt& deviceParams, CCnnLoadParams& cnnParams) = 0;
+        virtual CZelError Start() = 0;
+        // Starts the channels with the given control parameters (by channel key) and reports the
+        // image size of the channels that deliver images.
+        virtual CZelError Start(std::map<unsigned int, CPoint2D>& channelSizes,
+                                std::map<unsigned int, CChannelControlParams>& channelControls) = 0;
+        virtual CZelError Terminate() = 0;
+        virtual CZelError Connect() = 0;
+        virtual CZelError Disconnect() = 0;
+        virtual CZelError Reset() = 0;
+        virtual EConnectionState GetConnectionState() const = 0;
+        virtual ESensorState GetState() const = 0;
+
+        // Connection-state notification; an empty function stops the notifications. Returns once
+        // no call of the function it replaces is running any more (unless called from one).
+        virtual CZelError Register(ConnectionCallback callback) = 0;
+
+        // Stream factories. Each may give an empty handle.
+        virtual std::shared_ptr<CDepthStream> CreateDepthStream(uint32_t channelId) = 0;
+        virtual std::shared_ptr<CImageStream> CreateImageStream(const std::string& name) = 0;
+        virtual std::shared_ptr<CImageStream> CreateImageStream(uint32_t channelId) = 0;
+        virtual std::shared_ptr<CStereoImageStream> CreateStereoStream(uint32_t channelId) = 0;
+        virtual std::shared_ptr<CImuStream> CreateImuStream(uint32_t channelId) = 0;
+        virtual std::shared_ptr<CSlamStream> CreateSlamStream(uint32_t channelId) = 0;
+        virtual std::shared_ptr<CFeaturesTrackingStream> CreateFeaturesTrackingStream(const std::string& streamerName) = 0;
+        virtual std::shared_ptr<CPointCloudStream> CreatePointCloudStream(uint32_t channelId) = 0;
+        virtual std::shared_ptr<CHistogramStream> CreateHistogramStream(uint32_t channelId) = 0;
+        virtual std::shared_ptr<CCnnStream> CreateCnnStream(const std::string& streamerName) = 0;
+        virtual std::shared_ptr<CInjectionStream> CreateInjectionStream(const std::string& streamerName) = 0;
+        virtual std::shared_ptr<CCnnAppStream> CreateCnnAppStream(const std::string& name) = 0;
+        virtual std::shared_ptr<CCnnAppStream> CreateCnnAppStream(uint32_t channelId, const std::string& name) = 0;
+    };
+}

@@ -1,0 +1,170 @@
+// Streams of the device SDK. The sensor creates them and hands them out as std::shared_ptr.
+//
+// Every operation that can fail returns a CZelError (code 0: success). A frame request fills a
+// frame handle, possibly with an empty one on success. A registered callback runs on the
+// stream's own thread, any number of times, possibly with an empty frame or a nonzero error;
+// registering an empty function unregisters.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ZelEnums.h"
+#include "ZelError.h"
+#include "ZelFrames.h"
+#include "ZelRecords.h"
+
+namespace ZelDev
+{
+    // What every stream offers.
+    class CBaseStream
+    {
+    public:
+        virtual ~CBaseStream() = default;
+
+        virtual CZelError Init() = 0;
+        virtual CZelError Start(const std::string& options) = 0;
+        virtual CZelError Stop() = 0;
+        virtual CZelError Terminate() = 0;
+        virtual EStreamState State() = 0;
+        virtual CZelError ChannelID(std::string& channelId) = 0;
+        virtual CZelError ChannelID(uint32_t& channelId) = 0;
+        virtual void SetFrameTimeout(uint32_t timeout) = 0;
+        virtual CZelError Record(const std::string& path, const std::string& options, uint64_t count) = 0;
+        virtual CZelError Snapshot(const std::string& path, const std::string& options, uint64_t count) = 0;
+    };
+
+    // The frame request and the callback registration of a stream that delivers frames of
+    // type F. `Stream` is the kind's own interface, the type the callback receives.
+    template <class Stream, class F>
+    class CFrameSource
+    {
+    public:
+        using FrameType = F;
+        using CallbackFunction = std::function<void(std::shared_ptr<Stream>, std::shared_ptr<const F>, CZelError)>;
+
+        virtual ~CFrameSource() = default;
+
+        // Waits up to the frame time-out for the next frame. `flags` is 0.
+        virtual CZelError GetFrame(std::shared_ptr<const F>& frame, int32_t flags) = 0;
+        // `flags` is 0; an empty function unregisters.
+        virtual CZelError Register(CallbackFunction callback, int32_t flags) = 0;
+    };
+
+    // The parameters of the depth post-processing filters (depth and point-cloud streams).
+    class CDepthFilterControl
+    {
+    public:
+        virtual ~CDepthFilterControl() = default;
+
+        virtual CZelError GetDisparityParams(CDisparityParams& params) = 0;
+        virtual CZelError SetDisparityParams(const CDisparityParams& params) = 0;
+        virtual CZelError GetTemporalFilterParams(CTemporalFilterParams& params) = 0;
+        virtual CZelError SetTemporalFilterParams(const CTemporalFilterParams& params) = 0;
+        virtual CZelError GetOutlierRemoveParams(COutlierRemoveParams& params) = 0;
+        virtual CZelError SetOutlierRemoveParams(const COutlierRemoveParams& params) = 0;
+        virtual CZelError GetHoleFillParams(CHoleFillFilterParams& params) = 0;
+        virtual CZelError SetHoleFillParams(const CHoleFillFilterParams& params) = 0;
+        virtual CZelError GetStaticTemporalParams(CStaticTemporalFilterParams& params) = 0;
+        virtual CZelError SetStaticTemporalParams(const CStaticTemporalFilterParams& params) = 0;
+        virtual CZelError GetBlobParams(CBlobFilterParams& params) = 0;
+        virtual CZelError SetBlobParams(const CBlobFilterParams& params) = 0;
+    };
+
+    class CDepthStream : public CBaseStream,
+                         public CFrameSource<CDepthStream, CImageFrame>,
+                         public CDepthFilterControl
+    {
+    public:
+        using EOutputFormat = EDepthOutputFormat;
+        using EPostProcessing = EDepthPostProcessing;
+        using CBaseStream::Init;
+
+        virtual CZelError Init(EOutputFormat format, EPostProcessing postProcessing, uint32_t number) = 0;
+        virtual CZelError SetCroppingROI(uint32_t first, uint32_t second) = 0;
+        virtual CZelError GetDefaultPostProcessingMode(uint32_t& mode) = 0;
+        virtual CZelError StartMipi() = 0;
+        virtual CZelError StopMipi() = 0;
+    };
+
+    class CImageStream : public CBaseStream, public CFrameSource<CImageStream, CImageFrame>
+    {
+    public:
+        using EOutputFormat = EImageOutputFormat;
+        using EPostProcessing = EImagePostProcessing;
+        using CBaseStream::Init;
+
+        virtual CZelError Init(EOutputFormat format, EPostProcessing postProcessing, uint32_t number) = 0;
+        using CBaseStream::Start;
+        // Starts with a flag (not the same operation as the start with options).
+        virtual CZelError Start(bool flag) = 0;
+        virtual CZelError SetCroppingROI(uint32_t first, uint32_t second) = 0;
+    };
+
+    class CStereoImageStream : public CBaseStream, public CFrameSource<CStereoImageStream, CStereoImageFrame>
+    {
+    public:
+        using EOutputFormat = EStereoOutputFormat;
+        using CBaseStream::Init;
+
+        virtual CZelError Init(EOutputFormat format) = 0;
+        using CBaseStream::Start;
+        virtual CZelError Start(bool flag) = 0;
+        virtual CZelError SetCroppingROI(uint32_t first, uint32_t second) = 0;
+    };
+
+    class CImuStream : public CBaseStream, public CFrameSource<CImuStream, CImuFrame>
+    {
+    };
+
+    class CFeaturesTrackingStream : public CBaseStream,
+                                    public CFrameSource<CFeaturesTrackingStream, CFeaturesTrackingFrame>
+    {
+    public:
+        virtual CZelError SetCroppingROI(uint32_t first, uint32_t second) = 0;
+    };
+
+    class CSlamStream : public CBaseStream, public CFrameSource<CSlamStream, CSlamFrame>
+    {
+    };
+
+    class CHistogramStream : public CBaseStream, public CFrameSource<CHistogramStream, CHistogramFrame>
+    {
+    };
+
+    class CBasePointCloudStream
+    {
+    public:
+        using ERegistationType = EPointCloudRegistationType;
+
+        virtual ~CBasePointCloudStream() = default;
+    };
+
+    class CPointCloudStream : public CBaseStream,
+                              public CBasePointCloudStream,
+                              public CFrameSource<CPointCloudStream, CPointCloudFrame>,
+                              public CDepthFilterControl
+    {
+    };
+
+    class CCnnAppStream : public CBaseStream, public CFrameSource<CCnnAppStream, CCnnAppFrame>
+    {
+    public:
+        using CBaseStream::Start;
+        // The application's start: a network description and its options.
+        virtual CZelError Start(std::string network, std::string options) = 0;
+    };
+
+    class CCnnStream : public CBaseStream, public CFrameSource<CCnnStream, CCnnFrame>
+    {
+    public:
+        virtual CZelError StopNetwork() = 0;
+    };
+
+    // Takes frames in; delivers none.
+    class CInjectionStream : public CBaseStream
+    {
+    };
+}

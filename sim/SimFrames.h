@@ -1,0 +1,61 @@
+// The stand-in's concrete frames (internal to the stand-in).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimCore.h"
+#include "SimStreams.h"
+#include "ZelFrames.h"
+
+namespace ZelSim
+{
+    // The metadata every produced frame gets: the defaults for frame n, then the "frame.<Member>"
+    // overrides scripted when the settings were read.
+    struct FrameMeta
+    {
+        std::vector<std::pair<std::string, long long>> overrides;
+
+        static FrameMeta Read();
+        void Apply(ZelDev::CBaseFrame& frame, uint32_t index) const;
+    };
+
+    // Writes the documented pattern: (seed + y * width + x) mod 2^(8 * bytesPerPixel), little-endian.
+    void FillPattern(uint8_t* data, uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint32_t seed);
+
+    // Bytes per pixel the stand-in gives a format (2 for a number that is no pixel format).
+    uint32_t FrameBytesPerPixel(int format);
+
+    // An image that owns its pixels. `counted`: it is a frame of its own (a "frame" live count),
+    // not the half of a stereo frame.
+    class SimImage : public ZelDev::CImageFrame
+    {
+    public:
+        SimImage(const ImageSpec& spec, bool counted);
+
+    private:
+        std::unique_ptr<uint8_t[]> mStorage;
+        std::unique_ptr<LiveToken> mToken;
+    };
+
+    class SimStereoFrame : public ZelDev::CStereoImageFrame
+    {
+    public:
+        SimStereoFrame(const ImageSpec* left, const ImageSpec* right);
+
+    private:
+        std::unique_ptr<SimImage> mLeftImage;
+        std::unique_ptr<SimImage> mRightImage;
+        LiveToken mToken{"frame"};
+    };
+
+    // A frame of the kinds whose content the stand-in does not produce: metadata only.
+    template <class F>
+    class SimPlainFrame : public F
+    {
+    private:
+        LiveToken mToken{"frame"};
+    };
+}

@@ -1,0 +1,66 @@
+// The stand-in's sensor: what tests and the demo can rely on.
+//
+// Creation. CZelSensorExt::Create(name, options) gives a new simulated sensor for every name
+// (the empty name included) except kEmptySensorName, for which it gives an empty handle, as it
+// does once per scripted empty result of "CZelSensorExt::Create".
+//
+// Hardware description that every form of Init with records writes (channel key: type, Id):
+//   0: Depth, Id 0            sensors 0, 1   injector "StereoInjector"
+//   1: Stereo, Id 1           sensors 0, 1   injector "StereoInjector"
+//   2: GeneralCamera, Id 5    sensor 2       (its key is no record's Id, its Id no key)
+//   3: Tracking, Id 3         sensor 3       injector "TrackingInjector"
+//   4: Tracking, Id 3         sensor 3       injector "TrackingInjector" (the same Id and type again)
+// Sensors (key = Id): 0 Left, 1 Right, 2 Mono, 3 Mono. Injectors: "StereoInjector" on channels
+// 0 and 1, "TrackingInjector" on channels 3 and 4.
+//
+// State machine. A new sensor is "Uninitialized" with the connection "UnknownConnection".
+//   Connect: the connection becomes "Connected" (a sensor cut off while initialised, state
+//            "SensorDisconnected", becomes "Uninitialized"); a connection-state call follows.
+//   Disconnect: the connection becomes "Disconnected" ("Initialized" and "Started" become
+//            "SensorDisconnected"); a connection-state call follows.
+//   Init (any form): "Uninitialized" -> "Initialized"; Start (any form): "Initialized" -> "Started";
+//   Terminate, Reset: any state -> "Uninitialized".
+//   Init or Start on a disconnected sensor fails with 0x0500000D, out of this order with 0x050003E9.
+//   Connect on a connected sensor and Disconnect on a disconnected one change nothing and call
+//   nobody.
+// Start with channel sizes reports sizes for some channels only: by default channel 1 as
+// (1280, 800) and channel 3 as (640, 480); the value "CZelSensorExt::Start.sizes", a list
+// [key, width, height, key, width, height, ...], replaces them.
+// The forms of Init with records write, besides the hardware description: into the device
+// parameters a frame rate of "CZelSensorExt::Init.FPS" (default 30) when the caller left it open
+// (4294967295), and into extended ones the calibration folder "factory" when the caller gave
+// none; into the network parameters the network "default" when the caller named none.
+// "CZelSensorExt::<operation>.delay_ms" makes Connect, Disconnect, Init, Start, Terminate or
+// Reset take that long (the device is slow to answer).
+//
+// Connection-state calls run on the sensor's own event thread; the operation that causes one
+// waits until it has returned. Register returns once no call of the function it replaces is
+// running any more (unless it is called from within that call). A test raises a connection
+// change on every live sensor with the event kConnectionEvent, arguments
+// [state, code, text, handle]: the connection state number (default 1), the error code (default
+// 0) and text (default: the library's text), and which sensor handle the call passes: "self"
+// (default), "empty" or "base" (a sensor that is not an extended sensor). A state of 4 or 5
+// changes the connection as Disconnect does, a state of 1 as Connect does.
+//
+// Journal: "CZelSensorExt::Create" [name, options]; "CZelSensorExt::Init" with the form first:
+// ["()"], ["(hw,params,cnn)", device..., network...], ["(hw,paramsExt)", device...],
+// ["(hw,paramsExt,cnn)", device..., network...], where device is "SensorRes=<n>", "FPS=<n>" (and
+// for extended parameters "InjectionType=<n>", "CalibrationDirName=<text>") and network is
+// "NetworkID=<text>", "DdrWorkspaceSize=<n>"; "CZelSensorExt::Start" ["()"] or
+// ["(sizes,controls)", "<key>:SensorRes=<n>,FPS=<n>,InterleaveMode=<n>", ...];
+// "CZelSensorExt::Terminate", "::Connect", "::Disconnect", "::Reset", "::GetConnectionState",
+// "::GetState" []; "CZelSensorExt::Register" ["set"] or ["empty"]; the factories
+// "CZelSensorExt::Create<Kind>Stream" with the form first: ["channel", <n>], ["name", <text>]
+// or, for the application stream, ["channel+name", <n>, <text>]. A factory gives an empty
+// handle once per scripted empty result of its operation.
+// Live counter: "sensor".
+#pragma once
+
+namespace ZelSim
+{
+    // The sensor name for which Create gives an empty handle.
+    constexpr const char* kEmptySensorName = "<empty>";
+
+    // The event with which tests raise a connection change.
+    constexpr const char* kConnectionEvent = "sensor.connection";
+}

@@ -1,0 +1,44 @@
+// The frame base ("BaseF"): the SDK frame as its common part, and the twelve metadata reads that
+// every frame class shares.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <pybind11/pybind11.h>
+
+#include "GuardedCall.h"
+#include "ZelFrames.h"
+
+// Raises the frame's not-initialised error when `handle` holds no frame.
+#define ZEL_FRAME_GUARD(handle, text)                                                                     \
+    ZEL_GUARD(handle, ::ZelDev::eInvalidFrameFromService, "eInvalidFrameFromService", text)
+
+class CBaseFramePy
+{
+public:
+    CBaseFramePy() = default;
+    explicit CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame> frame) : mBaseFrame(std::move(frame)) {}
+    CBaseFramePy(const CBaseFramePy& other) = default;
+    CBaseFramePy& operator=(const CBaseFramePy& other) = default;
+    virtual ~CBaseFramePy() = default;
+
+    uint64_t Timestamp() const;
+    uint32_t FrameIndex() const;
+    uint32_t ChunkIndex() const;
+    bool Valid() const;
+    uint32_t Score() const;
+    uint64_t ServiceTimestamp() const;
+    uint64_t StreamTimestamp() const;
+    uint32_t CalibrationTemperature() const;
+    bool WasRecorded() const;
+    uint32_t ActiveProjector() const;
+    uint32_t ProjectorLevel() const;
+    uint32_t ProjectorType() const;
+
+    // The share of the SDK frame that this wrapper holds (empty when it holds none).
+    const std::shared_ptr<const ZelDev::CBaseFrame>& FrameShare() const { return mBaseFrame; }
+
+protected:
+    std::shared_ptr<const ZelDev::CBaseFrame> mBaseFrame;
+};

@@ -1,0 +1,60 @@
+// The pattern in which the wrappers reach the SDK: refuse an empty handle, call, raise a failed
+// result. The macros record the file and line of the operation that uses them.
+#pragma once
+
+#include <Python.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <pybind11/pybind11.h>
+
+#include "ZelError.h"
+#include "ZelException.h"
+
+// Raises the not-initialised error `name` (with `code` and `text`) when `handle` holds nothing.
+#define ZEL_GUARD(handle, code, name, text)                                                                \
+    do                                                                                                     \
+    {                                                                                                      \
+        if (!(handle))                                                                                     \
+            ZEL_THROW((code), (name), (text));                                                             \
+    } while (0)
+
+// Raises the SDK's code and text under `name` when the SDK's result is a failure.
+#define ZEL_CHECK(result, name)                                                                            \
+    do                                                                                                     \
+    {                                                                                                      \
+        const ::ZelDev::CZelError zelResult_ = (result);                                                   \
+        if (static_cast<::ZelDev::EErrorCode>(zelResult_) != ::ZelDev::eErrorCodeOK)                       \
+            ZEL_THROW(static_cast<int>(zelResult_), (name), static_cast<std::string>(zelResult_));         \
+    } while (0)
+
+namespace ZelPy
+{
+    // Runs an SDK call that may wait for an SDK thread (which may itself be waiting for the
+    // interpreter lock to deliver a callback) with the interpreter lock released.
+    template <typename Call>
+    auto WithoutGil(Call&& call) -> decltype(call())
+    {
+        pybind11::gil_scoped_release release;
+        return call();
+    }
+
+    // Drops a share of an SDK object. When it is the last share, the SDK may wait for its own
+    // threads while it destroys the object, so the interpreter lock is released meanwhile if
+    // this thread holds it.
+    template <typename T>
+    void DropShare(std::shared_ptr<T>& handle) noexcept
+    {
+        if (!handle)
+            return;
+        if (handle.use_count() == 1 && Py_IsInitialized() && PyGILState_Check())
+        {
+            pybind11::gil_scoped_release release;
+            handle.reset();
+        }
+        else
+            handle.reset();
+    }
+}

@@ -1,0 +1,205 @@
+#include "ImageFramePy.h"
+
+#include <limits>
+#include <new>
+
+#include "Registration.h"
+#include "ZelCommon.h"
+
+namespace ZelPy
+{
+    template <class Derived>
+    const ZelDev::CImageFrame& CImageReadsPy<Derived>::Image() const
+    {
+        const ZelDev::CImageFrame* image = static_cast<const Derived*>(this)->ImagePtr();
+        ZEL_FRAME_GUARD(image, kImageNotInitialised);
+        return *image;
+    }
+
+    template <class Derived>
+    ZelDev::EImageFormat CImageReadsPy<Derived>::Format() const
+    {
+        return Image().Format();
+    }
+
+    template <class Derived>
+    uint32_t CImageReadsPy<Derived>::Width() const
+    {
+        return Image().Width();
+    }
+
+    template <class Derived>
+    uint32_t CImageReadsPy<Derived>::Height() const
+    {
+        return Image().Height();
+    }
+
+    template <class Derived>
+    uint32_t CImageReadsPy<Derived>::BytesPerPixel() const
+    {
+        return Image().BytesPerPixel();
+    }
+
+    template class CImageReadsPy<CImageFramePy>;
+    template class CImageReadsPy<CStereoImagePy>;
+
+    namespace
+    {
+        // What one view owns: its share of the SDK frame and the layout it describes.
+        struct ViewState
+        {
+            std::shared_ptr<const void> owner;
+            Py_ssize_t shape[2];
+            Py_ssize_t strides[2];
+            std::string format;
+        };
+
+        // One item of exactly `bytesPerPixel` bytes, unsigned.
+        std::string ItemFormat(uint32_t bytesPerPixel)
+        {
+            switch (bytesPerPixel)
+            {
+            case 1: return "B";
+            case 2: return "H";
+            case 4: return "I";
+            default: return std::to_string(bytesPerPixel) + "B";
+            }
+        }
+
+        template <class FramePy>
+        int GetPixelBuffer(PyObject* exporter, Py_buffer* view, int flags)
+        {
+            view->obj = nullptr;
+            std::optional<PixelSpan> pixels;
+            try
+            {
+                pixels = pybind11::handle(exporter).cast<const FramePy&>().Pixels();
+            }
+            catch (const std::exception& e)
+            {
+                PyErr_SetString(PyExc_BufferError, e.what());
+                return -1;
+            }
+            if (!pixels)
+            {
+                PyErr_SetString(PyExc_BufferError,
+                                (std::string(kImageNotInitialised) + ": the frame object holds no image").c_str());
+                return -1;
+            }
+            const Py_ssize_t rowBytes = static_cast<Py_ssize_t>(pixels->bytesPerPixel) * pixels->width;
+            if ((flags & PyBUF_F_CONTIGUOUS) == PyBUF_F_CONTIGUOUS && pixels->height > 1 && pixels->width > 1)
+            {
+                PyErr_SetString(PyExc_BufferError, "the pixel buffer is not Fortran contiguous");
+                return -1;
+            }
+            auto* state = new (std::nothrow) ViewState{pixels->owner,
+                                                       {static_cast<Py_ssize_t>(pixels->height),
+                                                        static_cast<Py_ssize_t>(pixels->width)},
+                                                       {rowBytes, static_cast<Py_ssize_t>(pixels->bytesPerPixel)},
+                                                       ItemFormat(pixels->bytesPerPixel)};
+            if (!state)
+            {
+                PyErr_NoMemory();
+                return -1;
+            }
+            view->buf = pixels->data;
+            view->len = rowBytes * pixels->height;
+            view->readonly = 0;
+            view->itemsize = pixels->bytesPerPixel;
+            view->format = (flags & PyBUF_FORMAT) ? const_cast<char*>(state->format.c_str()) : nullptr;
+            view->ndim = (flags & PyBUF_ND) ? 2 : 1;
+            view->shape = (flags & PyBUF_ND) ? state->shape : nullptr;
+            view->strides = ((flags & PyBUF_STRIDES) == PyBUF_STRIDES) ? state->strides : nullptr;
+            view->suboffsets = nullptr;
+            view->internal = state;
+            view->obj = exporter;
+            Py_INCREF(exporter);
+            return 0;
+        }
+
+        void ReleasePixelBuffer(PyObject*, Py_buffer* view) { delete static_cast<ViewState*>(view->internal); }
+    }
+
+    template <class FramePy, class... Options>
+    void DefPixelBuffer(pybind11::class_<FramePy, Options...>& cls)
+    {
+        auto* heapType = reinterpret_cast<PyHeapTypeObject*>(cls.ptr());
+        heapType->as_buffer.bf_getbuffer = &GetPixelBuffer<FramePy>;
+        heapType->as_buffer.bf_releasebuffer = &ReleasePixelBuffer;
+        reinterpret_cast<PyTypeObject*>(cls.ptr())->tp_as_buffer = &heapType->as_buffer;
+    }
+
+    // The image properties, in the order both classes register them.
+    template <class FramePy, class... Options>
+    void DefImageProperties(pybind11::class_<FramePy, Options...>& cls)
+    {
+        cls.def_property_readonly("Format", &FramePy::Format)
+            .def_property_readonly("Width", &FramePy::Width)
+            .def_property_readonly("Height", &FramePy::Height)
+            .def_property_readonly("BytesPerPixel", &FramePy::BytesPerPixel);
+    }
+}
+
+const uint8_t* CImageFramePy::GetData() const
+{
+    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
+    return static_cast<const ZelDev::CImageFrame&>(*mImageFrame).GetData();
+}
+
+std::optional<ZelPy::PixelSpan> CImageFramePy::Pixels() const
+{
+    if (!mImageFrame)
+        return std::nullopt;
+    return ZelPy::PixelSpan{const_cast<uint8_t*>(GetData()), mImageFrame->Width(), mImageFrame->Height(),
+                            mImageFrame->BytesPerPixel(), mImageFrame};
+}
+
+void CImageFramePy::Save(std::string& fileName)
+{
+    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
+    ZelCommon::CTiffFile::CMetaData metaData;
+    const auto result = ZelCommon::CTiffFile::Write(
+        fileName, GetData(), mImageFrame->Width(), mImageFrame->Height(),
+        static_cast<ZelCommon::CTiffFile::ETiffFormat>(static_cast<int>(mImageFrame->Format())), metaData,
+        std::numeric_limits<uint64_t>::max(), std::string());
+    if (result != ZelCommon::CTiffFile::eOK)
+        ZEL_THROW(ZelDev::eSaveException, "eSaveException", "Failed in CTiffFile::Write()");
+}
+
+uint8_t* CStereoImagePy::GetData() const
+{
+    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
+    return mImageFrame->GetData();
+}
+
+bool CStereoImagePy::IsValid() const
+{
+    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
+    return mImageFrame->Valid;
+}
+
+std::optional<ZelPy::PixelSpan> CStereoImagePy::Pixels() const
+{
+    if (!mImageFrame)
+        return std::nullopt;
+    return ZelPy::PixelSpan{GetData(), mImageFrame->Width(), mImageFrame->Height(), mImageFrame->BytesPerPixel(),
+                            mBaseFrame};
+}
+
+void BindImageFrame(py::module_& m)
+{
+    py::class_<CImageFramePy, CBaseFramePy> cls(m, "ImageF", py::buffer_protocol());
+    cls.def(py::init<>());
+    cls.def(py::init<std::shared_ptr<ZelDev::CImageFrame>>());
+    ZelPy::DefPixelBuffer(cls);
+    ZelPy::DefImageProperties(cls);
+    cls.def("Save", &CImageFramePy::Save);
+}
+
+void BindStereoImageFrame(py::module_& m)
+{
+    py::class_<CStereoImagePy, CBaseFramePy> cls(m, "StereoImageF", py::buffer_protocol());
+    cls.def(py::init<>());
+    ZelPy::DefPixelBuffer(cls);
+    ZelPy::DefImageProperties(cls);
+}

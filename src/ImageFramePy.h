@@ -1,0 +1,98 @@
+// Image frames: "ImageF" (one SDK image frame) and "StereoImageF" (the left or right image of an
+// SDK stereo frame). Both expose their pixels as a writable two-dimensional buffer over the SDK
+// frame's own memory; every view holds its own share of the SDK frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <pybind11/pybind11.h>
+
+#include "BaseFramePy.h"
+#include "ZelFrames.h"
+
+namespace ZelPy
+{
+    constexpr const char* kImageNotInitialised = "Image Frame hasn't initilized";
+
+    // The pixels of an image as a buffer view describes them, with a share of the SDK frame
+    // that keeps them valid.
+    struct PixelSpan
+    {
+        uint8_t* data;
+        uint32_t width;
+        uint32_t height;
+        uint32_t bytesPerPixel;
+        std::shared_ptr<const void> owner;
+    };
+
+    // The guarded image reads shared by the two image wrappers; `Derived::ImagePtr()` gives the
+    // image or null.
+    template <class Derived>
+    class CImageReadsPy
+    {
+    public:
+        ZelDev::EImageFormat Format() const;
+        uint32_t Width() const;
+        uint32_t Height() const;
+        uint32_t BytesPerPixel() const;
+
+    protected:
+        const ZelDev::CImageFrame& Image() const;
+    };
+
+    // Installs the pixel buffer on an image frame class (made with py::buffer_protocol()).
+    template <class FramePy, class... Options>
+    void DefPixelBuffer(pybind11::class_<FramePy, Options...>& cls);
+}
+
+class CImageFramePy : public CBaseFramePy, public ZelPy::CImageReadsPy<CImageFramePy>
+{
+public:
+    CImageFramePy() = default;
+    explicit CImageFramePy(std::shared_ptr<const ZelDev::CImageFrame> frame)
+        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mImageFrame(frame)
+    {
+    }
+    CImageFramePy(const CImageFramePy& other) = default;
+    CImageFramePy& operator=(const CImageFramePy& other) = default;
+    ~CImageFramePy() override = default;
+
+    // The pixel pointer (guarded).
+    const uint8_t* GetData() const;
+    // Writes the image to a TIFF file.
+    void Save(std::string& fileName);
+
+    const ZelDev::CImageFrame* ImagePtr() const { return mImageFrame.get(); }
+    std::optional<ZelPy::PixelSpan> Pixels() const;
+
+private:
+    std::shared_ptr<const ZelDev::CImageFrame> mImageFrame;
+};
+
+class CStereoImagePy : public CBaseFramePy, public ZelPy::CImageReadsPy<CStereoImagePy>
+{
+public:
+    CStereoImagePy() = default;
+    // The half `image` of `stereo` (null: no image on that side). The half shares the
+    // ownership of the whole stereo frame.
+    CStereoImagePy(std::shared_ptr<const ZelDev::CStereoImageFrame> stereo, ZelDev::CImageFrame* image)
+        : CBaseFramePy(image ? std::shared_ptr<const ZelDev::CBaseFrame>(stereo, image) : nullptr), mImageFrame(image)
+    {
+    }
+    CStereoImagePy(const CStereoImagePy& other) = default;
+    ~CStereoImagePy() override = default;
+
+    uint8_t* GetData() const;
+    // The half image's validity flag (guarded), and whether the half holds an image.
+    bool IsValid() const;
+    bool HasImage() const { return mImageFrame != nullptr; }
+
+    const ZelDev::CImageFrame* ImagePtr() const { return mImageFrame; }
+    std::optional<ZelPy::PixelSpan> Pixels() const;
+
+private:
+    ZelDev::CImageFrame* mImageFrame = nullptr;
+};

@@ -1,0 +1,312 @@
+// The SDK's parameter records, registered directly over the SDK types. Fields of the records
+// that describe the device ("SensorParams", "HwChannel", "InjectorParams", "EEntityVersion") are
+// read-only; all others are read-write. A field holding a record or a container reads as a view
+// into the holding record.
+#include <cstring>
+
+#include "ContainersPy.h"
+#include "EnumsPy.h"
+#include "Registration.h"
+
+namespace
+{
+    using namespace ZelDev;
+
+    // The class of a record with its constructor without arguments (the record's defaults).
+    template <typename Record, typename... Base>
+    py::class_<Record, Base...> RecordClass(py::module_& m, const char* name)
+    {
+        py::class_<Record, Base...> cls(m, name);
+        cls.def(py::init<>());
+        return cls;
+    }
+
+    using UCnnFields = CCnnTailHdr::UCnnFields;
+}
+
+void BindSensorParams(py::module_& m)
+{
+    RecordClass<CSensorParams>(m, "SensorParams")
+        .def_readonly("Id", &CSensorParams::Id)
+        .def_readonly("LensType", &CSensorParams::LensType)
+        .def_readonly("Model", &CSensorParams::Model)
+        .def_readonly("Role", &CSensorParams::Role)
+        .def_readonly("SupportHistogram", &CSensorParams::SupportHistogram)
+        .def_readonly("ConnectedChannels", &CSensorParams::ConnectedChannels);
+}
+
+void BindVoxelFilterParams(py::module_& m)
+{
+    RecordClass<CVoxelFilterParams>(m, "VoxelFilterParams")
+        .def_readwrite("MaxDepth", &CVoxelFilterParams::MaxDepth)
+        .def_readwrite("VoxelLeafSizeX", &CVoxelFilterParams::VoxelLeafSizeX)
+        .def_readwrite("VoxelLeafSizeY", &CVoxelFilterParams::VoxelLeafSizeY)
+        .def_readwrite("VoxelLeafSizeZ", &CVoxelFilterParams::VoxelLeafSizeZ);
+}
+
+void BindChannelControlParams(py::module_& m)
+{
+    RecordClass<CChannelControlParams>(m, "ChannelControlParams")
+        .def_readwrite("SensorRes", &CChannelControlParams::SensorRes)
+        .def_readwrite("FPS", &CChannelControlParams::FPS)
+        .def_readwrite("ChunkSize", &CChannelControlParams::ChunkSize)
+        .def_readwrite("InterleaveMode", &CChannelControlParams::InterleaveMode)
+        .def_readwrite("SelectedImageFormat", &CChannelControlParams::SelectedImageFormat)
+        .def_readwrite("AvailableImageFormats", &CChannelControlParams::AvailableImageFormats);
+}
+
+void BindHwChannel(py::module_& m)
+{
+    RecordClass<CHwChannel>(m, "HwChannel")
+        .def_readonly("Type", &CHwChannel::Type)
+        .def_readonly("Id", &CHwChannel::Id)
+        .def_readonly("ControlParams", &CHwChannel::ControlParams)
+        .def_readonly("SensorsID", &CHwChannel::SensorsID)
+        .def_readonly("InjectorsID", &CHwChannel::InjectorsID);
+}
+
+void BindInjectorParams(py::module_& m)
+{
+    // Made only by the SDK's hardware description: no constructor.
+    py::class_<CInjectorParams>(m, "InjectorParams")
+        .def_readonly("StreamerName", &CInjectorParams::StreamerName)
+        .def_readonly("ConnectedChannels", &CInjectorParams::ConnectedChannels);
+}
+
+void BindCnnLoadParams(py::module_& m)
+{
+    py::class_<CCnnLoadParams> cls(m, "CnnLoadParams");
+    ZelPy::BindEnum<CCnnLoadParams::ECnnNetworkEngineType>(cls);
+    ZelPy::BindEnum<CCnnLoadParams::ECnnInputImageRawScale>(cls);
+    ZelPy::BindEnum<CCnnLoadParams::ECnnChannelSwap>(cls);
+    ZelPy::BindEnum<CCnnLoadParams::ECnnResultsFormat>(cls);
+    ZelPy::BindEnum<CCnnLoadParams::ECnnNetType>(cls);
+    ZelPy::BindEnum<CCnnLoadParams::ECNNBitAccuracy>(cls);
+    ZelPy::BindEnum<CCnnLoadParams::ECnnProcessingFlags>(cls);
+    ZelPy::BindEnum<CCnnLoadParams::ECnnVersion>(cls);
+    cls.def(py::init<>())
+        .def_readwrite("NetworkID", &CCnnLoadParams::NetworkID)
+        .def_readwrite("NetworkFilename", &CCnnLoadParams::NetworkFilename)
+        .def_readwrite("CnnNetworkEngineType", &CCnnLoadParams::CnnNetworkEngineType)
+        .def_readwrite("CnnInputImageRawScale", &CCnnLoadParams::CnnInputImageRawScale)
+        .def_readwrite("CnnChannelSwap", &CCnnLoadParams::CnnChannelSwap)
+        .def_readwrite("CnnResultsFormat", &CCnnLoadParams::CnnResultsFormat)
+        .def_readwrite("CnnNetType", &CCnnLoadParams::CnnNetType)
+        .def_readwrite("BitAccuracy", &CCnnLoadParams::BitAccuracy)
+        .def_readwrite("DdrWorkspaceSize", &CCnnLoadParams::DdrWorkspaceSize)
+        .def_readwrite("InternalWorkspaceSize", &CCnnLoadParams::InternalWorkspaceSize)
+        .def_readwrite("Version", &CCnnLoadParams::Version)
+        .def_readwrite("PipeDepth", &CCnnLoadParams::PipeDepth)
+        .def_readwrite("ProcesssingFlags", &CCnnLoadParams::ProcesssingFlags);
+}
+
+void BindAutoExposureParams(py::module_& m)
+{
+    RecordClass<CAutoExposureParams>(m, "AutoExposureParams")
+        .def_readwrite("NSatMax", &CAutoExposureParams::NSatMax)
+        .def_readwrite("GlSat", &CAutoExposureParams::GlSat)
+        .def_readwrite("MdMax", &CAutoExposureParams::MdMax)
+        .def_readwrite("MdMin", &CAutoExposureParams::MdMin)
+        .def_readwrite("ExposureStepResolution", &CAutoExposureParams::ExposureStepResolution)
+        .def_readwrite("DeltaSatMax", &CAutoExposureParams::DeltaSatMax)
+        .def_readwrite("AggressiveStep", &CAutoExposureParams::AggressiveStep)
+        .def_readwrite("NoActivationPeriod", &CAutoExposureParams::NoActivationPeriod)
+        .def_readwrite("ExposureMax", &CAutoExposureParams::ExposureMax)
+        .def_readwrite("ExposureMin", &CAutoExposureParams::ExposureMin)
+        .def_readwrite("Debug", &CAutoExposureParams::Debug)
+        .def_readwrite("SnrTarget", &CAutoExposureParams::SnrTarget)
+        .def_readwrite("SlopeWeight", &CAutoExposureParams::SlopeWeight)
+        .def_readwrite("AlgVersion", &CAutoExposureParams::AlgVersion);
+}
+
+void BindCropParams(py::module_& m)
+{
+    RecordClass<CCropParams>(m, "CropParams")
+        .def_readwrite("Width", &CCropParams::Width)
+        .def_readwrite("Height", &CCropParams::Height)
+        .def_readwrite("StartX", &CCropParams::StartX)
+        .def_readwrite("StartY", &CCropParams::StartY);
+}
+
+void BindChannelDimensions(py::module_& m)
+{
+    RecordClass<CChannelDimensions>(m, "ChannelDimensions")
+        .def_readwrite("BufferWidth", &CChannelDimensions::BufferWidth)
+        .def_readwrite("BufferHeight", &CChannelDimensions::BufferHeight)
+        .def_readwrite("FrameStartX", &CChannelDimensions::FrameStartX)
+        .def_readwrite("FrameStartY", &CChannelDimensions::FrameStartY)
+        .def_readwrite("FrameWidth", &CChannelDimensions::FrameWidth)
+        .def_readwrite("FrameHeight", &CChannelDimensions::FrameHeight);
+}
+
+void BindEntityVersion(py::module_& m)
+{
+    py::class_<CEntityVersion> cls(m, "EEntityVersion");
+    ZelPy::BindEnum<CEntityVersion::EEntitiesID>(cls);
+    cls.def(py::init<>())
+        .def_readonly("ID", &CEntityVersion::ID)
+        .def_readonly("Name", &CEntityVersion::Name)
+        .def_readonly("VersionNum", &CEntityVersion::VersionNum)
+        .def_readonly("VersionName", &CEntityVersion::VersionName);
+}
+
+void BindDisparityParams(py::module_& m)
+{
+    RecordClass<CDisparityParams>(m, "DisparityParams")
+        .def_readwrite("confidence_threshold_region1", &CDisparityParams::confidence_threshold_region1)
+        .def_readwrite("confidence_threshold_region2", &CDisparityParams::confidence_threshold_region2)
+        .def_readwrite("max_distance", &CDisparityParams::max_distance)
+        .def_readwrite("depth_scale", &CDisparityParams::depth_scale)
+        .def_readwrite("point_cloud_scale", &CDisparityParams::point_cloud_scale);
+}
+
+void BindTemporalFilterParams(py::module_& m)
+{
+    RecordClass<CTemporalFilterParams>(m, "TemporalFilterParams")
+        .def_readwrite("stable_threshold", &CTemporalFilterParams::stable_threshold)
+        .def_readwrite("rapid_threshold", &CTemporalFilterParams::rapid_threshold);
+}
+
+void BindStaticTemporalFilterParams(py::module_& m)
+{
+    RecordClass<CStaticTemporalFilterParams>(m, "StaticTemporalFilterParams")
+        .def_readwrite("filter_length", &CStaticTemporalFilterParams::filter_length)
+        .def_readwrite("ball", &CStaticTemporalFilterParams::ball)
+        .def_readwrite("thread_num", &CStaticTemporalFilterParams::thread_num);
+}
+
+void BindOutlierRemoveParams(py::module_& m)
+{
+    RecordClass<COutlierRemoveParams>(m, "OutlierRemoveParams")
+        .def_readwrite("max_percent", &COutlierRemoveParams::max_percent)
+        .def_readwrite("min_dist", &COutlierRemoveParams::min_dist);
+}
+
+void BindHoleFillFilterParams(py::module_& m)
+{
+    RecordClass<CHoleFillFilterParams>(m, "HoleFillFilterParams")
+        .def_readwrite("max_radius", &CHoleFillFilterParams::max_radius);
+}
+
+void BindBlobFilterParams(py::module_& m)
+{
+    // "blob_max_height" is registered twice: scripts rely on it reading and writing the fifth
+    // field, which the second registration gives it; the third field has no attribute.
+    RecordClass<CBlobFilterParams>(m, "BlobFilterParams")
+        .def_readwrite("blob_mode", &CBlobFilterParams::blob_mode)
+        .def_readwrite("blob_max_size", &CBlobFilterParams::blob_max_size)
+        .def_readwrite("blob_max_height", &CBlobFilterParams::blob_max_height)
+        .def_readwrite("blob_disparity_threshold", &CBlobFilterParams::blob_disparity_threshold)
+        .def_readwrite("blob_max_height", &CBlobFilterParams::blob_min_height);
+}
+
+void BindCnnImageDescriptor(py::module_& m)
+{
+    RecordClass<CCnnImageDescriptor>(m, "CnnImageDescriptor")
+        .def_readwrite("Width", &CCnnImageDescriptor::Width)
+        .def_readwrite("Height", &CCnnImageDescriptor::Height)
+        .def_readwrite("Format", &CCnnImageDescriptor::Format)
+        .def_readwrite("X", &CCnnImageDescriptor::X)
+        .def_readwrite("Y", &CCnnImageDescriptor::Y)
+        .def_readwrite("Stride", &CCnnImageDescriptor::Stride)
+        .def_readwrite("BufferHeight", &CCnnImageDescriptor::BufferHeight)
+        .def_readwrite("BitsPerPixel", &CCnnImageDescriptor::BitsPerPixel)
+        .def_readwrite("RealBitsMask", &CCnnImageDescriptor::RealBitsMask)
+        .def_readwrite("NumInterleaveImages", &CCnnImageDescriptor::NumInterleaveImages)
+        .def_readwrite("InterleaveMode", &CCnnImageDescriptor::InterleaveMode);
+}
+
+void BindCevaFields(py::module_& m)
+{
+    RecordClass<UCnnFields::CCevaFields>(m, "CevaFields").def_readwrite("FracBits", &UCnnFields::CCevaFields::FracBits);
+}
+
+void BindSynopsysFields(py::module_& m)
+{
+    using Fields = UCnnFields::CSynopsysFields;
+    RecordClass<Fields>(m, "SynopsysFields")
+        .def_readwrite("Scale", &Fields::Scale)
+        .def_readwrite("AllocCount", &Fields::AllocCount)
+        .def_readwrite("ValidCount", &Fields::ValidCount)
+        .def_readwrite("BboxScale", &Fields::BboxScale)
+        .def_readwrite("ConfidenceScale", &Fields::ConfidenceScale);
+}
+
+void BindCnnFields(py::module_& m)
+{
+    // Each view reads the union's bytes as one engine's fields. Setting one copies exactly that
+    // engine's bytes; the Ceva fields are shorter and leave the bytes beyond them unchanged.
+    RecordClass<UCnnFields>(m, "CnnFields")
+        .def_property(
+            "CevaFields", [](UCnnFields& u) -> UCnnFields::CCevaFields& { return u.Ceva; },
+            [](UCnnFields& u, const UCnnFields::CCevaFields& f) { std::memcpy(&u, &f, sizeof f); })
+        .def_property(
+            "SynopsysFields", [](UCnnFields& u) -> UCnnFields::CSynopsysFields& { return u.Synopsys; },
+            [](UCnnFields& u, const UCnnFields::CSynopsysFields& f) { std::memcpy(&u, &f, sizeof f); });
+}
+
+void BindCnnTailHdr(py::module_& m)
+{
+    RecordClass<CCnnTailHdr>(m, "CnnTailHdr")
+        .def_readwrite("ElementSize", &CCnnTailHdr::ElementSize)
+        .def_readwrite("ElementCount", &CCnnTailHdr::ElementCount)
+        .def_readwrite("Width", &CCnnTailHdr::Width)
+        .def_readwrite("Height", &CCnnTailHdr::Height)
+        .def_readwrite("Inputs", &CCnnTailHdr::Inputs)
+        .def_readwrite("CnnFields", &CCnnTailHdr::CnnFields);
+}
+
+void BindSetPose(py::module_& m)
+{
+    RecordClass<Slam::CSetPose>(m, "SetPose")
+        .def_readwrite("Mode", &Slam::CSetPose::Mode)
+        .def_readwrite("PoseBodyToWorld", &Slam::CSetPose::PoseBodyToWorld);
+}
+
+void BindSlamTransformationsParams(py::module_& m)
+{
+    using Params = Slam::CTransformationsParams;
+    RecordClass<Params>(m, "SlamTransformationsParams")
+        .def_readwrite("CameraSystem", &Params::CameraSystem)
+        .def_readwrite("CameraToModule", &Params::CameraToModule)
+        .def_readwrite("ModuleToBody", &Params::ModuleToBody)
+        .def_readwrite("Body0ToWorld", &Params::Body0ToWorld);
+}
+
+void BindExposureParams(py::module_& m)
+{
+    RecordClass<CExposureParams>(m, "ExposureParams")
+        .def_readwrite("ExposureTime", &CExposureParams::ExposureTime)
+        .def_readwrite("DigitalGain", &CExposureParams::DigitalGain)
+        .def_readwrite("AnalogGain", &CExposureParams::AnalogGain);
+}
+
+void BindSensorControlParams(py::module_& m)
+{
+    RecordClass<CSensorControlParams, CExposureParams>(m, "SensorControlParams")
+        .def_readwrite("AutoControl", &CSensorControlParams::AutoControl)
+        .def("GetRoiParams", [](const CSensorControlParams& p) { return CSensorControlROIParamsPy(p.ROIParams); })
+        .def("SetRoiParams", [](CSensorControlParams& p, const CSensorControlROIParamsPy& roi) { p.ROIParams = roi; });
+}
+
+void BindDeviceParams(py::module_& m)
+{
+    RecordClass<CDeviceParams>(m, "DeviceParams")
+        .def_readwrite("GraphXmlPath", &CDeviceParams::GraphXmlPath)
+        .def_readwrite("SensorRes", &CDeviceParams::SensorRes)
+        .def_readwrite("FPS", &CDeviceParams::FPS)
+        .def_readwrite("UartPortName", &CDeviceParams::UartPortName);
+}
+
+void BindDeviceParamsExt(py::module_& m)
+{
+    py::class_<CDeviceParamsExt, CDeviceParams>(m, "DeviceParamsExt")
+        .def(py::init([] { return CDeviceParamsExt(CDeviceParams()); }))
+        .def_readwrite("SimulationMode", &CDeviceParamsExt::SimulationMode)
+        .def_readwrite("SimulationInputFolder", &CDeviceParamsExt::SimulationInputFolder)
+        .def_readwrite("CalibrationDirName", &CDeviceParamsExt::CalibrationDirName)
+        .def_readwrite("InjectionType", &CDeviceParamsExt::InjectionType)
+        .def_readwrite("IsCalibrationMode", &CDeviceParamsExt::IsCalibrationMode)
+        .def_readwrite("BootPath", &CDeviceParamsExt::BootPath)
+        .def_readwrite("HwGraphXmlPath", &CDeviceParamsExt::HwGraphXmlPath);
+}

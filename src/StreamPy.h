@@ -1,0 +1,210 @@
+// The two class templates of the stream wrappers, and the helpers that register their
+// operations on a stream class.
+//
+// CBaseStreamPy<Stream, StreamPy> holds the SDK stream and offers what every stream kind has:
+// Init, Start, Stop, Terminate, State, Record, Snapshot and ChannelID. CStreamPy adds, for the
+// kinds that deliver frames, the frame time-out and the frame request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include <pybind11/pybind11.h>
+
+#include "GuardedCall.h"
+#include "ZelStreams.h"
+
+namespace ZelPy
+{
+    constexpr const char* kStreamNotInitialised = "Stream hasn't initilized";
+}
+
+#define ZEL_STREAM_GUARD()                                                                                 \
+    ZEL_GUARD(this->mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                  \
+              ::ZelPy::kStreamNotInitialised)
+
+template <class Stream, class StreamPy>
+class CBaseStreamPy
+{
+public:
+    using SdkStream = Stream;
+    // Whether the kind delivers frames (frame time-out and frame request).
+    static constexpr bool kDeliversFrames = false;
+
+    CBaseStreamPy() = default;
+    explicit CBaseStreamPy(std::shared_ptr<Stream> stream) : mStream(std::move(stream)) {}
+    CBaseStreamPy(const CBaseStreamPy& other) = default;
+    CBaseStreamPy& operator=(const CBaseStreamPy&) = delete;
+    virtual ~CBaseStreamPy() { ZelPy::DropShare(mStream); }
+
+    void Init()
+    {
+        ZEL_STREAM_GUARD();
+        ZEL_CHECK(ZelPy::WithoutGil([this] { return Base().Init(); }), "err");
+    }
+
+    void Start()
+    {
+        ZEL_STREAM_GUARD();
+        ZEL_CHECK(ZelPy::WithoutGil([this] {
+                      // The application stream starts through its own start, with no network.
+                      if constexpr (std::is_same_v<Stream, ZelDev::CCnnAppStream>)
+                          return mStream->Start(std::string(), std::string());
+                      else
+                          return Base().Start(std::string());
+                  }),
+                  "err");
+    }
+
+    void Stop()
+    {
+        ZEL_STREAM_GUARD();
+        ZEL_CHECK(ZelPy::WithoutGil([this] { return Base().Stop(); }), "err");
+    }
+
+    void Terminate()
+    {
+        ZEL_STREAM_GUARD();
+        ZEL_CHECK(ZelPy::WithoutGil([this] { return Base().Terminate(); }), "err");
+    }
+
+    ZelDev::EStreamState State() const
+    {
+        ZEL_STREAM_GUARD();
+        return Base().State();
+    }
+
+    void Record(const std::string& path, const std::string& options, uint64_t count) const
+    {
+        ZEL_STREAM_GUARD();
+        ZEL_CHECK(Base().Record(path, options, count), "err");
+    }
+
+    void Snapshot(const std::string& path, const std::string& options, uint64_t count) const
+    {
+        ZEL_STREAM_GUARD();
+        ZEL_CHECK(Base().Snapshot(path, options, count), "err");
+    }
+
+    // The text form decides when it gives a text (whatever its result); otherwise the number
+    // form, whose failure is raised.
+    std::string ChannelID() const
+    {
+        ZEL_STREAM_GUARD();
+        std::string ret;
+        ZelDev::CZelError err = Base().ChannelID(ret);
+        if (ret.empty())
+        {
+            uint32_t channelId = 0;
+            err = Base().ChannelID(channelId);
+            ZEL_CHECK(err, "err");
+            ret = std::to_string(channelId);
+        }
+        return ret;
+    }
+
+    // The SDK stream (empty when the wrapper holds none).
+    const std::shared_ptr<Stream>& Handle() const { return mStream; }
+
+protected:
+    ZelDev::CBaseStream& Base() const { return *mStream; }
+
+    std::shared_ptr<Stream> mStream;
+};
+
+template <class Stream, class Frame, class StreamPy, class FramePy>
+class CStreamPy : public CBaseStreamPy<Stream, StreamPy>
+{
+public:
+    using SdkFrame = Frame;
+    using FrameWrapper = FramePy;
+    static constexpr bool kDeliversFrames = true;
+
+    CStreamPy() = default;
+    explicit CStreamPy(std::shared_ptr<Stream> stream) : CBaseStreamPy<Stream, StreamPy>(std::move(stream)) {}
+    CStreamPy(const CStreamPy& other) = default;
+    ~CStreamPy() override = default;
+
+    void SetFrameTimeout(uint32_t timeout)
+    {
+        ZEL_STREAM_GUARD();
+        this->Base().SetFrameTimeout(timeout);
+    }
+
+    // A frame request that succeeds without a frame gives a frame object without a frame.
+    FramePy GetFrame()
+    {
+        std::shared_ptr<const Frame> frame;
+        ZEL_STREAM_GUARD();
+        ZEL_CHECK(ZelPy::WithoutGil([this, &frame] { return this->mStream->GetFrame(frame, 0); }), "err");
+        return FramePy(frame);
+    }
+};
+
+namespace ZelPy
+{
+    namespace py = pybind11;
+
+    // Registers the template operations on a stream class, in the order in which they stand in
+    // each class's block; the kind's own operations are registered between these calls.
+    template <class StreamPy>
+    class StreamClass
+    {
+    public:
+        using Stream = typename StreamPy::SdkStream;
+        using BaseOps = CBaseStreamPy<Stream, StreamPy>;
+
+        StreamClass(py::module_& m, const char* name) : mClass(m, name) {}
+
+        py::class_<StreamPy>& Class() { return mClass; }
+
+        // "__init__"() and, unless `withHandle` is false, "__init__"(SDK stream handle), which
+        // no Python value converts to.
+        StreamClass& Constructors(bool withHandle = true)
+        {
+            mClass.def(py::init<>());
+            if (withHandle)
+                mClass.def(py::init<std::shared_ptr<Stream>>());
+            return *this;
+        }
+
+        // "Init"() without arguments.
+        StreamClass& Init()
+        {
+            mClass.def("Init", &BaseOps::Init);
+            return *this;
+        }
+
+        // "Start" to "ChannelID": the lifecycle, and for the kinds that deliver frames the frame
+        // time-out and recording.
+        StreamClass& Common()
+        {
+            mClass.def("Start", &BaseOps::Start);
+            mClass.def("Stop", &BaseOps::Stop);
+            mClass.def("Terminate", &BaseOps::Terminate);
+            if constexpr (StreamPy::kDeliversFrames)
+            {
+                mClass.def("SetFrameTimeout", &StreamPy::SetFrameTimeout);
+                mClass.def("Record", &BaseOps::Record);
+                mClass.def("Snapshot", &BaseOps::Snapshot);
+            }
+            mClass.def_property_readonly("State", &BaseOps::State);
+            mClass.def_property_readonly("ChannelID", &BaseOps::ChannelID);
+            return *this;
+        }
+
+        // "GetFrame"(), returning the kind's frame class.
+        StreamClass& GetFrame()
+        {
+            static_assert(StreamPy::kDeliversFrames, "the kind delivers no frames");
+            mClass.def("GetFrame", &StreamPy::GetFrame);
+            return *this;
+        }
+
+    private:
+        py::class_<StreamPy> mClass;
+    };
+}

@@ -1,0 +1,91 @@
+// "ZelSensor": Python's handle on one sensor of the device SDK. Beside the SDK sensor it keeps
+// the stream its factories created last of each kind, so that stream lives as long as the sensor
+// object does.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "HwInformationPy.h"
+#include "StreamsPy.h"
+#include "ValueRecordsPy.h"
+#include "ZelErrorPy.h"
+#include "ZelHwInformation.h"
+#include "ZelRecords.h"
+#include "ZelSensor.h"
+
+class CZelSensorPy
+{
+public:
+    // Opens the sensor the text names (the SDK's Create with an empty second text). An empty
+    // result is kept: every operation then raises "Sensor hasn't initilized".
+    explicit CZelSensorPy(const std::string& name);
+    // For the connection-state callback: the handle cast to the extended sensor (empty if it is
+    // none).
+    explicit CZelSensorPy(std::shared_ptr<ZelDev::CZelSensor> sensor);
+    explicit CZelSensorPy(std::shared_ptr<ZelDev::CZelSensorExt> sensor);
+    CZelSensorPy(const CZelSensorPy& other) = default;
+    CZelSensorPy& operator=(const CZelSensorPy&) = delete;
+    virtual ~CZelSensorPy();
+
+    // Lifecycle. The forms of Init with records let the SDK fill the caller's objects.
+    void Init();
+    void Init(CHwInformationPy& hwInfo);
+    void Init(CHwInformationPy& hwInfo, ZelDev::CDeviceParamsExt& deviceParams);
+    void Init(CHwInformationPy& hwInfo, ZelDev::CDeviceParamsExt& deviceParams, ZelDev::CCnnLoadParams& cnnParams);
+    void Start();
+    // Starts every channel of the hardware description with its control parameters; the sizes
+    // the SDK reports replace or join the entries of `channelSizes` under their channel keys.
+    void Start(std::map<unsigned int, CPoint2DPy>& channelSizes, CHwInformationPy& hwInfo);
+    void Start(std::map<unsigned int, CPoint2DPy>& channelSizes,
+               std::map<unsigned int, ZelDev::CChannelControlParams>& channelControls);
+    void Terminate();
+    void Connect();
+    void Disconnect();
+    void Reset();
+    ZelDev::EConnectionState ConnectionState() const;
+    ZelDev::CZelSensor::ESensorState State() const;
+
+    // Connection-state callback: the callable (None: nothing) that every sensor's changes of
+    // connection reach. The static callback is registered with the SDK sensor on every call.
+    using ConnectionCallable = std::function<void(CZelSensorPy, ZelDev::EConnectionState, CZelErrorPy)>;
+    void Register(ConnectionCallable callback);
+    // Called by the SDK on its own threads.
+    static void CallBack(std::shared_ptr<ZelDev::CZelSensor> sensor, ZelDev::EConnectionState state,
+                         ZelDev::CZelError error) noexcept;
+
+    // Stream factories: each keeps the SDK's stream (empty or not) in its kind's slot and returns
+    // a wrapper of it.
+    CDepthStreamPy CreateDepthStream(unsigned int iChannelID);
+    CImageStreamPy CreateImageStream();
+    CImageStreamPy CreateImageStream(unsigned int channelId);
+    CImageStreamPy CreateImageStream(const std::string& name);
+    CStereoStreamPy CreateStereoStream(unsigned int iChannelID);
+    CImuStreamPy CreateImuStream(unsigned int iChannelID);
+    CSlamStreamPy CreateSlamStream(unsigned int iChannelID);
+    CFeaturesTrackingStreamPy CreateFeaturesTrackingStream(const std::string& iStreamerName);
+    CPointCloudStreamPy CreatePointCloudStream(unsigned int iChannelID);
+    CHistogramStreamPy CreateHistogramStream(unsigned int channelId);
+    CCnnStreamPy CreateCnnStream(const std::string& iStreamerName);
+    CInjectionStreamPy CreateInjectionStream(const std::string& iStreamerName);
+    CCnnAppStreamPy CreateCnnAppStream();
+    CCnnAppStreamPy CreateCnnAppStream(unsigned int channelId);
+    CCnnAppStreamPy CreateCnnAppStream(unsigned int channelId, const std::string& name);
+    CCnnAppStreamPy CreateCnnAppStream(const std::string& name);
+
+private:
+    std::shared_ptr<ZelDev::CZelSensorExt> mSensor;
+    std::shared_ptr<ZelDev::CDepthStream> mDepthStream;
+    std::shared_ptr<ZelDev::CImageStream> mImageStream;
+    std::shared_ptr<ZelDev::CStereoImageStream> mStereoStream;
+    std::shared_ptr<ZelDev::CImuStream> mImuStream;
+    std::shared_ptr<ZelDev::CFeaturesTrackingStream> mFeaturesTrackingStream;
+    std::shared_ptr<ZelDev::CSlamStream> mSlamStream;
+    std::shared_ptr<ZelDev::CPointCloudStream> mPointCloudStream;
+    std::shared_ptr<ZelDev::CHistogramStream> mHistogramStream;
+    std::shared_ptr<ZelDev::CCnnAppStream> mCnnAppStream;
+    std::shared_ptr<ZelDev::CCnnStream> mCnnStream;
+    std::shared_ptr<ZelDev::CInjectionStream> mInjectionStream;
+};

@@ -1,0 +1,174 @@
+// Compiled tests of the stand-in streams' delivery, which the module's stream callbacks rely on:
+// where a callback runs and what it receives, that unregistering and stopping wait for a call in
+// flight, that a callback may stop or drop its own stream, and that frames keep their pixels.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "SimCore.h"
+#include "SimStreams.h"
+
+namespace
+{
+    int gFailed = 0;
+
+    void expect(bool condition, const char* what, int line)
+    {
+        if (!condition)
+        {
+            ++gFailed;
+            std::printf("FAILED (line %d): %s\n", line, what);
+        }
+    }
+#define EXPECT(c) expect((c), #c, __LINE__)
+
+    using namespace ZelDev;
+    using namespace std::chrono_literals;
+
+    bool ok(const CZelError& e) { return static_cast<int>(e) == 0; }
+
+    std::shared_ptr<CDepthStream> depth() { return ZelSim::MakeStream<CDepthStream>({}); }
+
+    void callbackRunsOnTheDeliveryThreadWithTheStream()
+    {
+        ZelSim::Reset();
+        auto stream = depth();
+        std::promise<std::tuple<std::thread::id, bool, uint32_t, int>> first;
+        std::atomic<bool> done{false};
+        EXPECT(ok(stream->Register(
+            [&, raw = stream.get()](std::shared_ptr<CDepthStream> s, std::shared_ptr<const CImageFrame> f, CZelError e) {
+                if (!done.exchange(true))
+                    first.set_value({std::this_thread::get_id(), s.get() == raw, f ? f->FrameIndex : 0u,
+                                     static_cast<int>(e)});
+            },
+            0)));
+        EXPECT(ok(stream->Start("")));
+        auto [thread, same, index, code] = first.get_future().get();
+        EXPECT(thread != std::this_thread::get_id());
+        EXPECT(same && index == 1 && code == 0);
+        EXPECT(ok(stream->Stop()));
+    }
+
+    void unregisteringWaitsForTheCallInFlight()
+    {
+        ZelSim::Reset();
+        auto stream = depth();
+        std::atomic<bool> inside{false}, finished{false};
+        stream->Register(
+            [&](auto, auto, auto) {
+                inside = true;
+                std::this_thread::sleep_for(100ms);
+                finished = true;
+            },
+            0);
+        stream->Start("");
+        while (!inside)
+            std::this_thread::sleep_for(1ms);
+        EXPECT(ok(stream->Register(nullptr, 0)));
+        EXPECT(finished);
+        stream->Stop();
+    }
+
+    void callbackMayStopAndDropItsOwnStream()
+    {
+        ZelSim::Reset();
+        auto stream = depth();
+        std::promise<void> stopped;
+        std::atomic<bool> once{false};
+        stream->Register(
+            [&](std::shared_ptr<CDepthStream> s, auto, auto) {
+                if (once.exchange(true))
+                    return;
+                s->Stop();
+                s->Register(nullptr, 0);
+                stopped.set_value();
+            },
+            0);
+        stream->Start("");
+        EXPECT(stopped.get_future().wait_for(2s) == std::future_status::ready);
+        EXPECT(stream->State() == eInitialized);
+        // The last share dropped on the delivery thread itself.
+        std::weak_ptr<CDepthStream> weak = stream;
+        std::promise<void> dropped;
+        std::atomic<bool> dropOnce{false};
+        std::shared_ptr<CDepthStream> holder = stream;
+        stream->Register(
+            [&](auto, auto, auto) {
+                if (!dropOnce.exchange(true))
+                {
+                    holder.reset();
+                    dropped.set_value();
+                }
+            },
+            0);
+        stream.reset();
+        holder->Start("");
+        EXPECT(dropped.get_future().wait_for(2s) == std::future_status::ready);
+        for (int i = 0; i < 200 && !weak.expired(); ++i)
+            std::this_thread::sleep_for(5ms);
+        EXPECT(weak.expired());
+    }
+
+    void scriptedDeliveriesAndFlood()
+    {
+        ZelSim::Reset();
+        ZelSim::SetValue("stream.flood", 1LL);
+        ZelSim::ScriptEmpty("CDepthStream::Callback", 1);
+        ZelSim::ScriptFailure("CDepthStream::Callback", 0x05000022, "", 1);
+        auto stream = depth();
+        std::mutex mutex;
+        int calls = 0, empty = 0, failed = 0;
+        stream->Register(
+            [&](auto, std::shared_ptr<const CImageFrame> f, CZelError e) {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++calls;
+                empty += !f;
+                failed += !ok(e);
+            },
+            0);
+        stream->Start("");
+        std::this_thread::sleep_for(200ms);
+        stream->Stop();
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT(empty == 1 && failed == 1);
+        EXPECT(calls > 30); // far more than the 6 frames of 200 ms at the frame rate
+    }
+
+    void pollingWaitsTimesOutAndKeepsPixels()
+    {
+        ZelSim::Reset();
+        ZelSim::SetValue("stream.fps", 1.0);
+        ZelSim::SetValue("frame.format", 3LL); // 4 bytes per pixel
+        auto stream = depth();
+        std::shared_ptr<const CImageFrame> frame;
+        EXPECT(!ok(stream->GetFrame(frame, 0)) && !frame); // not started
+        stream->SetFrameTimeout(50);
+        stream->Start("");
+        EXPECT(ok(stream->GetFrame(frame, 0)) && frame);
+        const auto began = std::chrono::steady_clock::now();
+        std::shared_ptr<const CImageFrame> next;
+        const CZelError timedOut = stream->GetFrame(next, 0);
+        EXPECT(static_cast<int>(timedOut) == 0x050003E8 && !next);
+        EXPECT(std::chrono::steady_clock::now() - began < 500ms);
+        stream.reset();
+        const auto* pixels = reinterpret_cast<const uint32_t*>(frame->GetData());
+        EXPECT(frame->BytesPerPixel() == 4 && pixels[0] == 1 && pixels[640 * 480 - 1] == 640u * 480u);
+        EXPECT(ZelSim::Live("frame") == 1);
+        frame.reset();
+        EXPECT(ZelSim::Live("frame") == 0 && ZelSim::Live("stream") == 0);
+    }
+}
+
+int main()
+{
+    callbackRunsOnTheDeliveryThreadWithTheStream();
+    unregisteringWaitsForTheCallInFlight();
+    callbackMayStopAndDropItsOwnStream();
+    scriptedDeliveriesAndFlood();
+    pollingWaitsTimesOutAndKeepsPixels();
+    std::printf("%s\n", gFailed ? "stand-in stream tests FAILED" : "stand-in stream tests passed");
+    return gFailed ? 1 : 0;
+}

@@ -1,0 +1,309 @@
+"""The 27 map and vector types that Python works on in place."""
+import gc
+
+import pytest
+
+import ZelStreamsPyth as zel
+
+MAPS = [
+    "MapUintPoint", "MapEntitiesIDVersion", "MapImuTypePoint3D", "MapUintString", "MapUintChannelControl",
+    "MapImuTypePairFloatFloat", "MapUintHwChannel", "MapUintSensorParams", "MapStringInjectorParams",
+    "MapIntCalibrationOneSensor",
+]
+VECTORS = [
+    "VectorROIParams", "VectorFeaturesTrackingParsedData", "VectorFeaturesTrackingProcessedData",
+    "VectorRecognizedFaces", "VectorDetectedObject", "VectorString", "VectorUint", "VectorHistogramROI",
+    "Vector3Dim8bit>", "Vector3Dim16bit", "Vector3Dim32bit", "VectorPCL3DShort>", "VectorPCL3DFloat",
+    "VectorPCL3DFloatRGB", "VectorDouble", "VectorChar", "VectorImageFormat",
+]
+CLASSES = [
+    "EImageFormat", "EErrorCode", "ESensorModel", "EPointCloudFormat", "ESensorRole", "SensorParams",
+    "VoxelFilterParams", "EChannelType", "ESensorResolution", "EInterleaveMode", "ChannelControlParams",
+    "HwChannel", "InjectorParams", "EInjectionType", "CnnLoadParams", "AutoExposureParams", "CropParams",
+    "ChannelDimensions", "EEntityVersion", "DisparityParams", "TemporalFilterParams",
+    "StaticTemporalFilterParams", "OutlierRemoveParams", "HoleFillFilterParams", "BlobFilterParams",
+    "EStreamState", "EImageFormatFw", "EInterliveModeFw", "CnnImageDescriptor", "CevaFields", "SynopsysFields",
+    "CnnFields", "CnnTailHdr", "ESlamSetMode", "SetPose", "ZelError", "BaseF", "ImageF", "StereoImageF",
+    "StereoF", "PointCloudF", "PointCloudS", "HistogramROI", "HistogramF", "HistogramS", "DepthS", "ImageS",
+    "StereoS", "SlamF", "SlamTransformationsParams", "SlamMapPair", "SlamMap", "SlamS",
+    "FeaturesTrackingParsedData", "FeaturesTrackingProcessedData", "FeaturesTrackingF", "FeaturesTrackingS",
+    "ImuF", "ImuS", "InjectionS", "RecognizedFace", "DetectedObject", "ClassificationData", "CnnAppF",
+    "CnnAppS", "CnnFrameHdr", "CnnF", "CnnS", "HwInformation", "Point2D", "Point2DFloat", "Point3DFloat",
+    "Point3DRGB", "ROIParams", "SensorControlROIParams", "ExposureParams", "SensorControlParams",
+    "CalibrIntrinsicData", "CalibrExtrinsicData", "CalibrCameraData", "CalibrOneSensorData",
+    "CalibrImuIntrinsicData", "CalibrImuTemperatureData", "CalibrImuData", "CalibrationData",
+    "AlternateProjectorMode", "DeviceParams", "DeviceParamsExt", "ZelSensor",
+]
+# Containers whose element type comes with a stream kind or the calibration records.
+LATER = {"MapIntCalibrationOneSensor", "VectorFeaturesTrackingParsedData", "VectorFeaturesTrackingProcessedData",
+         "VectorRecognizedFaces", "VectorDetectedObject", "VectorHistogramROI"}
+
+
+def container(name):
+    if name in LATER and not hasattr(zel, name):
+        pytest.skip(f"{name} comes with its element type")
+    return getattr(zel, name)
+
+
+def test_the_module_holds_only_the_specified_classes():
+    attributes = {name for name in dir(zel) if not name.startswith("__")}
+    assert attributes <= set(MAPS + VECTORS + CLASSES), attributes - set(MAPS + VECTORS + CLASSES)
+    assert set(MAPS + VECTORS) - LATER <= attributes
+
+
+def roi_key(r):
+    return r.ROITopLeft.x, r.ROITopLeft.y, r.ROIBottomRight.x, r.ROIBottomRight.y
+
+
+def xyz_key(p):
+    return p.X, p.Y, p.Z
+
+
+def same(x):
+    return x
+
+
+# name, two different elements, how to compare an element, and the text form (None: the default one).
+VECTOR_CASES = [
+    ("VectorROIParams", (zel.ROIParams(1, 2, 3, 4), zel.ROIParams(5, 6, 7, 8)), roi_key, None),
+    ("VectorString", ("a", "b"), same, "VectorString[a, b]"),
+    ("VectorUint", (1, 2 ** 32 - 1), same, "VectorUint[1, 4294967295]"),
+    ("Vector3Dim8bit>", ([[1, 2], [3]], [[255]]), same, None),
+    ("Vector3Dim16bit", ([[65535]], [[1], [2, 3]]), same, None),
+    ("Vector3Dim32bit", ([[2 ** 32 - 1, 0]], [[7]]), same, None),
+    ("VectorPCL3DFloat", (zel.Point3DFloat(1.0, 2.0, 3.0), zel.Point3DFloat(4.0, 5.0, 6.0)), xyz_key, None),
+    ("VectorPCL3DFloatRGB", (zel.Point3DRGB(1.0, 2.0, 3.0, 1, 2, 3, 4), zel.Point3DRGB()), xyz_key, None),
+    ("VectorDouble", (1.5, -2.0), same, "VectorDouble[1.5, -2]"),
+    ("VectorChar", (-1, 100), same, "VectorChar[-1, 100]"),
+    ("VectorImageFormat", (zel.EImageFormat.Depth, zel.EImageFormat.RGB), same, "VectorImageFormat[1, 13]"),
+]
+COMPARABLE = {"VectorString", "VectorUint", "Vector3Dim8bit>", "Vector3Dim16bit", "Vector3Dim32bit",
+              "VectorDouble", "VectorChar", "VectorImageFormat"}
+
+
+@pytest.mark.parametrize("name, elements, key, text", VECTOR_CASES, ids=[c[0] for c in VECTOR_CASES])
+def test_vector_behaviour(name, elements, key, text):
+    cls = getattr(zel, name)
+    a, b = elements
+
+    def keys(v):
+        return [key(e) for e in v]
+
+    v = cls()
+    assert len(v) == 0 and not v
+    v.append(a)
+    v.append(b)
+    assert len(v) == 2 and v
+    assert (key(v[0]), key(v[-1]), key(v[-2])) == (key(a), key(b), key(a))
+    for index in (2, -3):
+        with pytest.raises(IndexError):
+            v[index]
+    assert keys(v) == [key(a), key(b)]
+    assert type(v[::-1]) is cls and keys(v[::-1]) == [key(b), key(a)]
+
+    v.insert(0, b)
+    v.extend(cls([a]))
+    v.extend([b])
+    assert keys(v) == [key(b), key(a), key(b), key(a), key(b)]
+    assert key(v.pop()) == key(b) and key(v.pop(0)) == key(b)
+    v[1] = a
+    del v[0]
+    v[0:2] = cls([b, b])
+    del v[1:]
+    assert keys(v) == [key(b)]
+    copy = cls(v)
+    copy.append(a)
+    assert len(v) == 1
+    v.clear()
+    assert len(v) == 0
+
+    if name in COMPARABLE:
+        assert cls([a, b]) == cls([a, b]) and cls([a, b]) != cls([b, a])
+        w = cls([a, b, a])
+        assert w.count(a) == 2 and b in w
+        w.remove(a)
+        assert list(w) == [b, a]
+        with pytest.raises(ValueError):
+            cls([b]).remove(a)
+    else:
+        assert not hasattr(cls, "count") and not hasattr(cls, "remove")
+        assert cls([a]) != cls([a])  # identity only
+
+    if text is None:
+        assert repr(cls([a, b])).startswith(f"<ZelStreamsPyth.{name} object at ")
+    else:
+        assert repr(cls([a, b])) == text
+
+
+@pytest.mark.parametrize("name", ["VectorROIParams", "VectorPCL3DFloat"])
+def test_vectors_take_no_plain_list_in_place_of_an_element(name):
+    with pytest.raises(TypeError):
+        getattr(zel, name)().append([1, 2, 3, 4])
+
+
+def test_record_elements_are_views_into_the_vector():
+    v = zel.VectorROIParams([zel.ROIParams()])
+    element = v[0]
+    element.ROITopLeft = zel.Point2D(3, 4)
+    assert roi_key(v[0]) == (3, 4, 0, 0)
+    for item in v:
+        item.ROIBottomRight = zel.Point2D(5, 6)
+    assert roi_key(v[0]) == (3, 4, 5, 6)
+
+
+def test_enumeration_elements_arrive_as_values():
+    v = zel.VectorImageFormat([zel.EImageFormat.Depth])
+    first = v[0]
+    v[0] = zel.EImageFormat.RGB
+    assert first == zel.EImageFormat.Depth and v[0] == zel.EImageFormat.RGB
+    assert isinstance(first, zel.EImageFormat.EImageFormat)
+    with pytest.raises(TypeError):
+        v.append(1)
+
+
+@pytest.mark.parametrize(
+    "name, largest",
+    [("Vector3Dim8bit>", 255), ("Vector3Dim16bit", 65535), ("Vector3Dim32bit", 2 ** 32 - 1)],
+)
+def test_three_dimensional_vectors_hold_nested_lists_in_range(name, largest):
+    cls = getattr(zel, name)
+    v = cls([[[1, 2], [3]], [[largest]]])
+    assert len(v) == 2
+    plane = v[0]
+    assert plane == [[1, 2], [3]] and type(plane) is list and all(type(row) is list for row in plane)
+    plane[0][0] = 9  # a copy
+    assert v[0] == [[1, 2], [3]] and v[1] == [[largest]]
+    v[0] = [[4]]
+    assert v[0] == [[4]]
+    for bad in (largest + 1, -1, 1.5):
+        with pytest.raises(TypeError):
+            v.append([[bad]])
+        with pytest.raises((TypeError, RuntimeError)):
+            cls([[[bad]]])
+    for bad_shape in ([1, 2], [[[1]]], "ab", [b"ab"]):
+        with pytest.raises(TypeError):
+            v.append(bad_shape)
+    assert len(v) == 2
+
+
+def test_short_point_vector_exists_but_takes_nothing_from_python():
+    v = getattr(zel, "VectorPCL3DShort>")()
+    assert len(v) == 0
+    for element in (zel.Point3DFloat(), (1, 2, 3), 1):
+        with pytest.raises(TypeError):
+            v.append(element)
+
+
+def test_char_vector_holds_signed_bytes():
+    v = zel.VectorChar([-128, 127])
+    v.append(-1)
+    for bad in (200, -129):
+        with pytest.raises(TypeError):
+            v.append(bad)
+    assert list(v) == [-128, 127, -1]
+
+
+def test_a_3d_point_vector_takes_coloured_points_as_points():
+    v = zel.VectorPCL3DFloat()
+    v.append(zel.Point3DRGB(1.0, 2.0, 3.0, 4, 5, 6, 7))
+    assert type(v[0]) is zel.Point3DFloat and xyz_key(v[0]) == (1.0, 2.0, 3.0)
+
+
+def point_key(p):
+    return p.x, p.y
+
+
+def fps_key(p):
+    return p.FPS
+
+
+def id_key(p):
+    return p.Id
+
+
+def version_key(v):
+    return v.ID
+
+
+# name, two keys, a value factory (None: Python cannot make values), how to compare a value.
+MAP_CASES = [
+    ("MapUintPoint", (1, 2), lambda i: zel.Point2D(i, i + 1), point_key),
+    ("MapEntitiesIDVersion", ("SerialNumber", "FWVersion"), lambda i: zel.EEntityVersion(), version_key),
+    ("MapImuTypePoint3D", ("Accelerometer", "Gyroscope"), lambda i: zel.Point3DFloat(i, i, i), xyz_key),
+    ("MapUintString", (1, 2), str, same),
+    ("MapUintChannelControl", (1, 2), lambda i: zel.ChannelControlParams(), fps_key),
+    ("MapImuTypePairFloatFloat", ("Accelerometer", "Gyroscope"), lambda i: (float(i), 0.5), same),
+    ("MapUintHwChannel", (1, 2), lambda i: zel.HwChannel(), id_key),
+    ("MapUintSensorParams", (1, 2), lambda i: zel.SensorParams(), id_key),
+    ("MapStringInjectorParams", ("a", "b"), None, None),
+    ("MapIntCalibrationOneSensor", (1, 2), None, None),
+]
+ENUM_KEYS = {"MapEntitiesIDVersion": "EEntityVersion", "MapImuTypePoint3D": "ImuF", "MapImuTypePairFloatFloat": "ImuF"}
+
+
+def map_keys(name, keys):
+    holder = ENUM_KEYS.get(name)
+    if holder is None:
+        return keys
+    if not hasattr(zel, holder):
+        pytest.skip(f"the key enumeration comes with {holder}")
+    return tuple(getattr(getattr(zel, holder), k) for k in keys)
+
+
+@pytest.mark.parametrize("name, keys, make, key", MAP_CASES, ids=[c[0] for c in MAP_CASES])
+def test_map_behaviour(name, keys, make, key):
+    cls = container(name)
+    k1, k2 = map_keys(name, keys)
+    m = cls()
+    assert len(m) == 0 and not m and k1 not in m
+    with pytest.raises(KeyError):
+        m[k1]
+    with pytest.raises(KeyError):
+        del m[k1]
+    with pytest.raises(TypeError):
+        cls(m)  # no copy constructor
+    assert "not a key" not in m
+    if make is None:
+        return
+
+    m[k2] = make(2)
+    m[k1] = make(1)
+    assert len(m) == 2 and m and k1 in m
+    assert list(m) == [k1, k2]
+    assert list(m.keys()) == [k1, k2] and len(m.values()) == 2
+    assert [(k, key(v)) for k, v in m.items()] == [(k1, key(make(1))), (k2, key(make(2)))]
+    assert key(m[k1]) == key(make(1))
+    del m[k1]
+    assert list(m) == [k2]
+    if name == "MapUintString":
+        assert repr(m) == "MapUintString{2: 2}"
+    else:
+        assert repr(m).startswith(f"<ZelStreamsPyth.{name} object at ")
+
+
+def test_map_values_of_record_type_are_views():
+    channels = zel.MapUintHwChannel()
+    channels[1] = zel.HwChannel()
+    channels[1].ControlParams.FPS = 15
+    assert channels[1].ControlParams.FPS == 15
+
+    points = zel.MapUintPoint()
+    points[7] = zel.Point2D()
+    points[7].x = 9
+    assert point_key(points[7]) == (9, 0)
+
+
+def test_map_views_and_keys_outlive_their_use():
+    versions = zel.MapEntitiesIDVersion()
+    versions[zel.EEntityVersion.FWVersion] = zel.EEntityVersion()
+    key = next(iter(versions))
+    del versions[key]
+    assert key == zel.EEntityVersion.FWVersion  # a value, not a view of the removed entry
+
+    names = zel.MapUintString()
+    names[3] = "c"
+    keys, values, items = names.keys(), names.values(), names.items()
+    del names
+    gc.collect()
+    assert (list(keys), list(values), list(items)) == ([3], ["c"], [(3, "c")])
+    assert 3 in keys and 4 not in keys

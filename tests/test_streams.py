@@ -1,0 +1,259 @@
+"""The operations every stream class shares: lifecycle, recording, channel identifier, frame
+time-out and frame polling, over the eleven stream classes."""
+import threading
+import time
+
+import pytest
+
+import ZelSimControl as sim
+import ZelStreamsPyth as zel
+from conftest import expect_error, expect_not_initialised
+from stream_kinds import DELIVERING, FRAME_CLASSES, KINDS, OWN_INIT_ONLY, create, factory_op, sdk_class, sensor
+
+STREAM_TEXT = "Stream hasn't initilized"
+WRONG_STATE = 0x050003E9
+TIMED_OUT = 0x050003E8
+
+
+def _template_operations(name):
+    ops = [] if name in OWN_INIT_ONLY else [("Init", lambda s: s.Init())]
+    ops += [
+        ("Start", lambda s: s.Start()),
+        ("Stop", lambda s: s.Stop()),
+        ("Terminate", lambda s: s.Terminate()),
+        ("State", lambda s: s.State),
+        ("ChannelID", lambda s: s.ChannelID),
+    ]
+    if name in DELIVERING:
+        ops += [
+            ("SetFrameTimeout", lambda s: s.SetFrameTimeout(5)),
+            ("Record", lambda s: s.Record("a", "b", 1)),
+            ("Snapshot", lambda s: s.Snapshot("a", "b", 1)),
+        ]
+    if name in FRAME_CLASSES:
+        ops.append(("GetFrame", lambda s: s.GetFrame()))
+    return ops
+
+
+EMPTY_CASES = [(name, op, call) for name in KINDS for op, call in _template_operations(name)]
+
+
+@pytest.mark.parametrize("name, op, call", EMPTY_CASES, ids=[f"{n}.{o}" for n, o, _ in EMPTY_CASES])
+def test_stream_without_sdk_stream_refuses_every_template_operation(name, op, call):
+    expect_not_initialised(lambda: call(getattr(zel, name)()), STREAM_TEXT)
+    # A factory that gets no stream from the SDK gives the same object.
+    sim.empty(factory_op(name))
+    empty = create(sensor(), name)
+    expect_not_initialised(lambda: call(empty), STREAM_TEXT)
+    assert not [entry for entry in sim.journal(sdk_class(name) + "::")]
+
+
+@pytest.mark.parametrize("attribute", ["SetFrameTimeout", "Record", "Snapshot", "GetFrame"])
+def test_injection_stream_has_no_polling(attribute):
+    assert not hasattr(zel.InjectionS, attribute)
+    assert hasattr(zel.DepthS, attribute)
+
+
+@pytest.mark.parametrize("name", KINDS)
+def test_no_python_value_makes_a_stream_from_an_sdk_handle(name):
+    with pytest.raises(TypeError):
+        getattr(zel, name)(create(sensor(), name))
+
+
+@pytest.mark.parametrize("name", KINDS)
+def test_lifecycle_reaches_the_sdk_stream_and_its_state(name):
+    stream = create(sensor(), name)
+    prefix = sdk_class(name) + "::"
+    assert stream.State == zel.EStreamState.Uninitialized
+    if name not in OWN_INIT_ONLY:
+        stream.Init()
+        assert stream.State == zel.EStreamState.Initialized
+    stream.Start()
+    assert stream.State == zel.EStreamState.Started
+    stream.Stop()
+    assert stream.State == zel.EStreamState.Initialized
+    stream.Terminate()
+    assert stream.State == zel.EStreamState.Uninitialized
+    calls = [(op, args) for op, args in sim.journal(prefix) if not op.endswith("::State")]
+    start_args = ["", ""] if name == "CnnAppS" else [""]
+    expected = [] if name in OWN_INIT_ONLY else [(prefix + "Init", [])]
+    expected += [(prefix + "Start", start_args), (prefix + "Stop", []), (prefix + "Terminate", [])]
+    assert calls == expected
+
+
+REFUSAL_CASES = [(name, op) for name in ("DepthS", "ImageS", "InjectionS", "CnnAppS")
+                 for op in ("Init", "Start", "Stop", "Terminate") if not (op == "Init" and name in OWN_INIT_ONLY)]
+
+
+@pytest.mark.parametrize("name, op", REFUSAL_CASES)
+def test_sdk_refusal_is_raised_and_the_next_call_asks_again(name, op):
+    stream = create(sensor(), name)
+    full = f"{sdk_class(name)}::{op}"
+    sim.fail(full, 0x05000196, "refused by the device")
+    expect_error(lambda: getattr(stream, op)(), "err", 0x05000196, "refused by the device")
+    getattr(stream, op)()
+    assert [o for o, _ in sim.journal(full)] == [full, full]
+
+
+def test_dropping_every_stream_object_neither_stops_nor_terminates():
+    s = sensor()
+    stream = s.CreateDepthStream()
+    stream.Start()
+    del stream
+    assert not [op for op, _ in sim.journal("CDepthStream::") if op.endswith(("Stop", "Terminate"))]
+
+
+# ChannelID: (text form: text it fills, failure) + (number form: number, failure) -> result.
+CHANNEL_CASES = [
+    ("text wins", "cam-7", None, 3, None, "cam-7"),
+    ("number when no text", "", None, 7, None, "7"),
+    ("number zero", "", None, 0, None, "0"),
+    ("number all bits", "", None, -1, None, "4294967295"),
+    ("text refused, number decides", "", 0x05000010, 9, None, "9"),
+    ("text refused but filled", "left", 0x05000010, 9, 0x05000011, "left"),
+    ("text kept as it is", "  Mixed Case ", None, 1, None, "  Mixed Case "),
+    ("both refused", "", 0x05000010, 1, 0x05000011, (0x05000011, "number refused")),
+]
+
+
+@pytest.mark.parametrize("name", ["DepthS", "InjectionS"])
+@pytest.mark.parametrize("text, text_fail, number, number_fail, expected",
+                         [case[1:] for case in CHANNEL_CASES], ids=[case[0] for case in CHANNEL_CASES])
+def test_channel_id(name, text, text_fail, number, number_fail, expected):
+    stream = create(sensor(), name)
+    op = sdk_class(name) + "::ChannelID"
+    sim.set_value(op + "(text).id", text)
+    sim.set_value(op + "(number).id", number)
+    if text_fail:
+        sim.fail(op + "(text)", text_fail, "text refused")
+    if number_fail:
+        sim.fail(op + "(number)", number_fail, "number refused")
+    if isinstance(expected, tuple):
+        expect_error(lambda: stream.ChannelID, "err", expected[0], expected[1])
+        return
+    assert stream.ChannelID == expected
+    asked_number = [o for o, _ in sim.journal(op)] == [op + "(text)", op + "(number)"]
+    assert asked_number == (text == "")
+
+
+def test_channel_id_reports_the_channel_the_stream_was_made_for():
+    assert sensor().CreateDepthStream(5).ChannelID == "5"
+
+
+@pytest.mark.parametrize("op", ["Record", "Snapshot"])
+@pytest.mark.parametrize("path, options, count", [("", "", 0), ("/tmp/rec", "opt=1", 2**64 - 1), ("ü", "x", 7)])
+def test_record_and_snapshot_pass_their_arguments(op, path, options, count):
+    stream = create(sensor(), "ImageS")
+    getattr(stream, op)(path, options, count)
+    assert sim.journal("CImageStream::" + op) == [("CImageStream::" + op, [path, options, str(count)])]
+    sim.fail("CImageStream::" + op, 0x05000709, "already recording")
+    expect_error(lambda: getattr(stream, op)(path, options, count), "err", 0x05000709, "already recording")
+
+
+@pytest.mark.parametrize("args", [("a", "b", -1), ("a", "b", 2**64), (None, "b", 1), ("a", 5, 1), ("a", "b")])
+def test_record_refuses_arguments_that_do_not_convert(args):
+    with pytest.raises(TypeError):
+        create(sensor(), "ImageS").Record(*args)
+    assert sim.journal("CImageStream::Record") == []
+
+
+@pytest.mark.parametrize("value", [0, 4294967295])
+def test_frame_timeout_is_passed_unchanged(value):
+    stream = create(sensor(), "DepthS")
+    assert stream.SetFrameTimeout(value) is None
+    assert sim.journal("CDepthStream::SetFrameTimeout") == [("CDepthStream::SetFrameTimeout", [str(value)])]
+
+
+@pytest.mark.parametrize("value", [-1, 4294967296])
+def test_frame_timeout_out_of_range_is_a_type_error(value):
+    with pytest.raises(TypeError):
+        create(sensor(), "DepthS").SetFrameTimeout(value)
+
+
+@pytest.mark.parametrize("name", sorted(FRAME_CLASSES))
+def test_get_frame_returns_a_new_frame_object_each_time(name):
+    stream = create(sensor(), name)
+    stream.Start()
+    first, second = stream.GetFrame(), stream.GetFrame()
+    stream.Stop()
+    assert type(first).__name__ == FRAME_CLASSES[name]
+    assert first is not second
+    assert second.FrameIndex > first.FrameIndex >= 1
+    assert first.Width == 640 and first.Height == 480
+    assert sim.journal(sdk_class(name) + "::GetFrame") == [(sdk_class(name) + "::GetFrame", ["0"])] * 2
+
+
+@pytest.mark.parametrize("name", sorted(FRAME_CLASSES))
+def test_get_frame_refused_raises_and_asks_again(name):
+    stream = create(sensor(), name)
+    stream.Start()
+    op = sdk_class(name) + "::GetFrame"
+    sim.fail(op, 0x05000022, "no frame from service")
+    expect_error(stream.GetFrame, "err", 0x05000022, "no frame from service")
+    assert stream.GetFrame().FrameIndex >= 1
+    assert len(sim.journal(op)) == 2
+
+
+@pytest.mark.parametrize("name", sorted(FRAME_CLASSES))
+def test_get_frame_succeeding_without_a_frame(name):
+    stream = create(sensor(), name)
+    stream.Start()
+    sim.empty(sdk_class(name) + "::GetFrame")
+    frame = stream.GetFrame()
+    assert type(frame).__name__ == FRAME_CLASSES[name]
+    expect_error(lambda: frame.FrameIndex, "eInvalidFrameFromService", 0x05000022, "Frame hasn't initilized")
+    expect_error(lambda: frame.Width, "eInvalidFrameFromService", 0x05000022, "Image Frame hasn't initilized")
+
+
+def test_get_frame_on_a_stream_not_started_reports_the_sdk_answer():
+    parts = expect_error(create(sensor(), "DepthS").GetFrame, "err", WRONG_STATE)
+    assert parts["log"]
+
+
+def test_waiting_for_a_frame_lets_other_python_threads_run():
+    sim.set_value("stream.fps", 0.5)
+    stream = create(sensor(), "DepthS")
+    stream.SetFrameTimeout(400)
+    stream.Start()
+    stream.GetFrame()  # the first frame comes at once; the next one only after two seconds
+    ticks = []
+    stop = threading.Event()
+
+    def tick():
+        while not stop.is_set():
+            ticks.append(1)
+            time.sleep(0.005)
+
+    worker = threading.Thread(target=tick)
+    worker.start()
+    try:
+        expect_error(stream.GetFrame, "err", TIMED_OUT)
+    finally:
+        stop.set()
+        worker.join()
+    assert len(ticks) > 10
+    stream.Stop()
+
+
+def test_stop_from_another_thread_ends_a_waiting_frame_request():
+    sim.set_value("stream.fps", 0.2)
+    stream = create(sensor(), "ImageS")
+    stream.SetFrameTimeout(10000)
+    stream.Start()
+    stream.GetFrame()
+    outcome = []
+
+    def poll():
+        try:
+            stream.GetFrame()
+        except RuntimeError as error:
+            outcome.append(str(error))
+
+    poller = threading.Thread(target=poll)
+    poller.start()
+    time.sleep(0.2)
+    began = time.monotonic()
+    stream.Stop()
+    poller.join(5)
+    assert not poller.is_alive() and time.monotonic() - began < 2
+    assert outcome and "0x50003e9" in outcome[0]
