@@ -12,7 +12,7 @@ cmake_bin=.venv/bin/cmake
 "$cmake_bin" -S . -B build/cpp -G Ninja -DZEL_BUILD_MODULE=OFF -DZEL_BUILD_CPP_TESTS=ON \
   -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 "$cmake_bin" --build build/cpp -j "$jobs" >/dev/null
-build/cpp/zel_cpp_tests
+(cd build/cpp && ../../.venv/bin/ctest --output-on-failure -j "$jobs")
 
 echo "== Python tests"
 .venv/bin/python -m pytest -q -p no:cacheprovider tests "$@"

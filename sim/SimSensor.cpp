@@ -55,8 +55,8 @@ namespace
                 task();
                 return;
             }
-            std::packaged_task<void()> job(std::move(task));
-            std::future<void> done = job.get_future();
+            Job job{std::move(task), {}};
+            std::future<void> done = job.done.get_future();
             EnsureStarted();
             {
                 std::lock_guard<std::mutex> lock(mLoop->mutex);
@@ -67,12 +67,18 @@ namespace
         }
 
     private:
+        struct Job
+        {
+            std::function<void()> task;
+            std::promise<void> done;
+        };
+
         // What the thread uses; it outlives the owner when the thread has to detach itself.
         struct Loop
         {
             std::mutex mutex;
             std::condition_variable wake;
-            std::deque<std::packaged_task<void()>> tasks;
+            std::deque<Job> tasks;
             bool stop = false;
             std::atomic<std::thread::id> threadId{};
         };
@@ -90,11 +96,14 @@ namespace
                     loop->wake.wait(lock, [&] { return loop->stop || !loop->tasks.empty(); });
                     if (loop->tasks.empty())
                         return;
-                    std::packaged_task<void()> job = std::move(loop->tasks.front());
+                    Job job = std::move(loop->tasks.front());
                     loop->tasks.pop_front();
                     lock.unlock();
-                    job();
-                    job = {};
+                    job.task();
+                    // Released before the caller resumes: whatever the task holds (a share of the
+                    // sensor) never outlives the caller's own hold on it here.
+                    job.task = nullptr;
+                    job.done.set_value();
                     lock.lock();
                 }
             });

@@ -1,8 +1,8 @@
 #include "CallbackHolders.h"
 
-#include <condition_variable>
-
 #include <pybind11/pybind11.h>
+
+#include "InterpreterGate.h"
 
 namespace py = pybind11;
 
@@ -24,24 +24,6 @@ namespace ZelPy
 {
     namespace
     {
-        struct Gate
-        {
-            std::mutex mutex;
-            std::condition_variable idle;
-            long inside = 0;
-            bool closed = false;
-        };
-
-        // Never destroyed (see CCallbackEntry).
-        Gate& TheGate()
-        {
-            static Gate* gate = new Gate();
-            return *gate;
-        }
-
-        // Created at load, before any SDK thread can call in.
-        Gate& gLoadedGate = TheGate();
-
         void ReleaseCallables()
         {
             gDepthStreamCallback.Set(nullptr);
@@ -57,38 +39,13 @@ namespace ZelPy
             gCnnStreamCallback.Set(nullptr);
         }
 
-        // At interpreter exit, with the interpreter lock held.
+        // At interpreter exit, with the interpreter lock held: no static callback is running
+        // any more, and none will touch a holder again.
         void CloseCallbacks()
         {
-            Gate& gate = gLoadedGate;
-            {
-                // A static callback inside may be waiting for the interpreter lock.
-                py::gil_scoped_release release;
-                std::unique_lock<std::mutex> lock(gate.mutex);
-                gate.closed = true;
-                gate.idle.wait(lock, [&] { return gate.inside == 0; });
-            }
+            CloseInterpreterGate();
             ReleaseCallables();
         }
-    }
-
-    CCallbackEntry::CCallbackEntry()
-    {
-        Gate& gate = gLoadedGate;
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        mEntered = !gate.closed;
-        if (mEntered)
-            ++gate.inside;
-    }
-
-    CCallbackEntry::~CCallbackEntry()
-    {
-        if (!mEntered)
-            return;
-        Gate& gate = gLoadedGate;
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        if (--gate.inside == 0)
-            gate.idle.notify_all();
     }
 
     void InstallCallbackExitHook()

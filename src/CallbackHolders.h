@@ -1,9 +1,10 @@
 // The process-wide holders of the Python callables registered on each stream class and on the
-// sensor, and the gate through which the SDK's threads enter them.
+// sensor.
 //
-// Lock order, everywhere: the interpreter lock first, then a holder's mutex; a holder's mutex is
-// never held while the interpreter lock is taken. Copying or destroying a function that holds a
-// Python callable touches reference counts, so both happen only with the interpreter lock held.
+// Lock order, everywhere: the interpreter lock first, then a holder's mutex; no thread waits for
+// the interpreter lock while it holds a holder's mutex. Copying or destroying a function that
+// holds a Python callable touches reference counts (and re-enters the interpreter lock, which
+// never waits for a thread that already holds it), so both happen only with the lock held.
 #pragma once
 
 #include <functional>
@@ -89,27 +90,9 @@ namespace ZelPy
         Function mFunction;
     };
 
-    // Admission of the SDK's threads into the static callbacks. At interpreter exit the gate
-    // closes: it waits until no static callback is inside, and every later one returns at once
-    // without touching Python or a holder. Its state is never destroyed, since SDK threads may
-    // still call in while the process runs its static destructors.
-    class CCallbackEntry
-    {
-    public:
-        CCallbackEntry();
-        ~CCallbackEntry();
-        CCallbackEntry(const CCallbackEntry&) = delete;
-        CCallbackEntry& operator=(const CCallbackEntry&) = delete;
-
-        // False once the gate is closed: the caller must return at once.
-        explicit operator bool() const { return mEntered; }
-
-    private:
-        bool mEntered;
-    };
-
-    // Registers, with the interpreter's exit functions, the closing of the gate followed by the
-    // release of every stored callable while the interpreter still runs. Called once, at import.
+    // Registers, with the interpreter's exit functions, the closing of the interpreter gate
+    // (InterpreterGate.h) followed by the release of every stored callable, while the interpreter
+    // still runs. Called once, at import.
     void InstallCallbackExitHook();
 }
 

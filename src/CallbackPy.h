@@ -6,7 +6,7 @@
 // replaces the callable for all objects of that class. A kind is one row of CallbackTraits.
 //
 // On an SDK thread the static callback
-// - returns at once, touching nothing, once the interpreter is exiting (CCallbackEntry);
+// - returns at once, touching nothing, once the interpreter is exiting (InterpreterGate.h);
 // - writes "<class>::CallBack empty callback" when no callable is stored, and returns;
 // - writes "<class>::CallBack empty frame. Error <code>" when the SDK passed no frame, and goes on;
 // - takes the interpreter lock, copies the stored callable, calls the copy with a new stream
@@ -26,6 +26,7 @@
 
 #include "CallbackHolders.h"
 #include "GuardedCall.h"
+#include "InterpreterGate.h"
 #include "ZelErrorPy.h"
 #include "ZelException.h"
 
@@ -112,19 +113,21 @@ namespace ZelPy
         throw ZelDev::CException(code, name, place.file, place.line, ZelDev::kLogSource, text);
     }
 
-    // Calls a copy of the holder's function with `args`, under the interpreter lock. The copy is
-    // made and released under the lock, so a concurrent "Register" never releases a callable that
-    // is running. `context` names the caller when the callable raises.
-    template <class Holder, class... Args>
-    void CallStored(Holder& holder, const std::string& context, Args&&... args)
+    // Under the interpreter lock: copies the holder's function and, if there is one, hands the
+    // copy to `call`, which builds the arguments and calls it. The copy, the arguments and the
+    // objects made from them are released before the lock, so a concurrent "Register" never
+    // releases a running callable and every share of an SDK object that the module drops is
+    // dropped with the lock held (where DropShare decides whether to release it). `context`
+    // names the caller when the callable raises.
+    template <class Holder, class Call>
+    void CallStored(Holder& holder, const std::string& context, Call call)
     {
         py::gil_scoped_acquire gil;
-        auto function = holder.Get();
-        if (!function)
-            return;
         try
         {
-            function(std::forward<Args>(args)...);
+            auto function = holder.Get();
+            if (function)
+                call(function);
         }
         catch (py::error_already_set& e)
         {
@@ -143,7 +146,7 @@ namespace ZelPy
                         std::shared_ptr<const typename StreamPy::SdkFrame> frame, ZelDev::CZelError error) noexcept
     {
         using Traits = CallbackTraits<StreamPy>;
-        const CCallbackEntry entry;
+        const CInterpreterEntry entry;
         if (!entry)
             return;
         try
@@ -155,12 +158,12 @@ namespace ZelPy
             }
             if (!frame)
                 WriteLine(std::string(Traits::kPrefix) + "empty frame. Error " + std::to_string(static_cast<int>(error)));
-            // The wrappers live until the interpreter lock is released again: the last share of
-            // an SDK object is never dropped here with the lock held.
-            CZelErrorPy value(error);
-            typename StreamPy::FrameWrapper frameObject(std::move(frame));
-            StreamPy streamObject(std::move(stream));
-            CallStored(Traits::Holder(), Context(Traits::kPrefix), streamObject, frameObject, value);
+            CallStored(Traits::Holder(), Context(Traits::kPrefix), [&](const auto& function) {
+                CZelErrorPy value(error);
+                typename StreamPy::FrameWrapper frameObject(std::move(frame));
+                StreamPy streamObject(std::move(stream));
+                function(std::move(streamObject), std::move(frameObject), std::move(value));
+            });
         }
         catch (...)
         {

@@ -1,31 +1,62 @@
 #include "ContainersPy.h"
 
+#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "Registration.h"
 
-namespace
+namespace ZelPy
 {
-    std::set<std::string> AttributeNames(const py::module_& m)
+    bool IsViewed(const void* element)
+    {
+        return py::detail::get_internals().registered_instances.count(element) != 0;
+    }
+
+    // Every live instance of a bound class is registered at the address of its C++ object. A
+    // view of an element is registered at the element's address, and a view of a field of an
+    // element keeps the element's view alive. Looks up each element's address, or, where the
+    // registry is the smaller, looks for any registered address inside the elements' memory.
+    bool AnyViewInto(const void* first, std::size_t count, std::size_t stride)
+    {
+        const auto& instances = py::detail::get_internals().registered_instances;
+        const auto begin = reinterpret_cast<std::uintptr_t>(first);
+        if (instances.size() < count)
+        {
+            const std::uintptr_t end = begin + count * stride;
+            for (const auto& entry : instances)
+            {
+                const auto address = reinterpret_cast<std::uintptr_t>(entry.first);
+                if (address >= begin && address < end)
+                    return true;
+            }
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (instances.count(reinterpret_cast<const void*>(begin + i * stride)) != 0)
+                return true;
+        return false;
+    }
+
+    void RefuseWhileViewed(const std::string& container, const char* refusal)
+    {
+        throw py::buffer_error(container + " cannot " + refusal + "; release those views first");
+    }
+
+    std::set<std::string> AttributeNames(py::handle object)
     {
         std::set<std::string> names;
-        for (const auto& item : py::reinterpret_borrow<py::dict>(m.attr("__dict__")))
+        for (const auto& item : py::reinterpret_borrow<py::dict>(object.attr("__dict__")))
             names.insert(py::str(item.first));
         return names;
     }
 
-    // The map binding adds helper classes for the key, value and item views of maps to the
-    // module (with the first map bound). They are no attributes of the module, but must stay
-    // alive: the maps' keys(), values() and items() return their instances, and the binding
-    // library forgets a class once its class object is gone. Like every bound class they then
-    // live as long as the process.
-    template <typename Map>
-    void BindMap(py::module_& m, const char* name)
+    // The maps' keys(), values() and items() return instances of the helper classes, and the
+    // binding library forgets a class once its class object is gone; like every bound class
+    // they then live as long as the process.
+    void HideHelperClasses(py::module_& m, const std::set<std::string>& before, const char* name)
     {
-        const std::set<std::string> before = AttributeNames(m);
-        py::bind_map<Map>(m, name);
         for (const std::string& added : AttributeNames(m))
         {
             if (added == name || before.count(added) != 0)
@@ -34,11 +65,14 @@ namespace
             py::delattr(m, added.c_str());
         }
     }
+}
 
+namespace
+{
     // Signed bytes read as numbers in the text form; the default would print them as characters.
     void BindVectorChar(py::module_& m, const char* name)
     {
-        auto cls = py::bind_vector<ZelPy::VectorChar>(m, name);
+        auto cls = ZelPy::BindVector<ZelPy::VectorChar>(m, name);
         const std::string prefix = name;
         cls.attr("__repr__") = py::cpp_function(
             [prefix](const ZelPy::VectorChar& v) {
@@ -55,32 +89,32 @@ namespace
 
 void BindContainers(py::module_& m)
 {
-    BindMap<ZelPy::MapUintPoint>(m, "MapUintPoint");
-    BindMap<ZelPy::MapEntitiesIDVersion>(m, "MapEntitiesIDVersion");
-    BindMap<ZelPy::MapImuTypePoint3D>(m, "MapImuTypePoint3D");
-    BindMap<ZelPy::MapUintString>(m, "MapUintString");
-    BindMap<ZelPy::MapUintChannelControl>(m, "MapUintChannelControl");
-    BindMap<ZelPy::MapImuTypePairFloatFloat>(m, "MapImuTypePairFloatFloat");
-    BindMap<ZelPy::MapUintHwChannel>(m, "MapUintHwChannel");
-    BindMap<ZelPy::MapUintSensorParams>(m, "MapUintSensorParams");
-    BindMap<ZelPy::MapStringInjectorParams>(m, "MapStringInjectorParams");
+    ZelPy::BindMap<ZelPy::MapUintPoint>(m, "MapUintPoint");
+    ZelPy::BindMap<ZelPy::MapEntitiesIDVersion>(m, "MapEntitiesIDVersion");
+    ZelPy::BindMap<ZelPy::MapImuTypePoint3D>(m, "MapImuTypePoint3D");
+    ZelPy::BindMap<ZelPy::MapUintString>(m, "MapUintString");
+    ZelPy::BindMap<ZelPy::MapUintChannelControl>(m, "MapUintChannelControl");
+    ZelPy::BindMap<ZelPy::MapImuTypePairFloatFloat>(m, "MapImuTypePairFloatFloat");
+    ZelPy::BindMap<ZelPy::MapUintHwChannel>(m, "MapUintHwChannel");
+    ZelPy::BindMap<ZelPy::MapUintSensorParams>(m, "MapUintSensorParams");
+    ZelPy::BindMap<ZelPy::MapStringInjectorParams>(m, "MapStringInjectorParams");
     // "MapIntCalibrationOneSensor" (comes with the calibration records)
 
-    py::bind_vector<ZelPy::VectorROIParams>(m, "VectorROIParams");
+    ZelPy::BindVector<ZelPy::VectorROIParams>(m, "VectorROIParams");
     // "VectorFeaturesTrackingParsedData" (comes with the features-tracking stream)
     // "VectorFeaturesTrackingProcessedData" (comes with the features-tracking stream)
     // "VectorRecognizedFaces" (comes with the CNN application stream)
     // "VectorDetectedObject" (comes with the CNN application stream)
-    py::bind_vector<ZelPy::VectorString>(m, "VectorString");
-    py::bind_vector<ZelPy::VectorUint>(m, "VectorUint");
+    ZelPy::BindVector<ZelPy::VectorString>(m, "VectorString");
+    ZelPy::BindVector<ZelPy::VectorUint>(m, "VectorUint");
     // "VectorHistogramROI" (comes with the histogram stream)
-    py::bind_vector<ZelPy::Vector3Dim8bit>(m, "Vector3Dim8bit>");
-    py::bind_vector<ZelPy::Vector3Dim16bit>(m, "Vector3Dim16bit");
-    py::bind_vector<ZelPy::Vector3Dim32bit>(m, "Vector3Dim32bit");
-    py::bind_vector<ZelPy::VectorPCL3DShort>(m, "VectorPCL3DShort>");
-    py::bind_vector<ZelPy::VectorPCL3DFloat>(m, "VectorPCL3DFloat");
-    py::bind_vector<ZelPy::VectorPCL3DFloatRGB>(m, "VectorPCL3DFloatRGB");
-    py::bind_vector<ZelPy::VectorDouble>(m, "VectorDouble");
+    ZelPy::BindVector<ZelPy::Vector3Dim8bit>(m, "Vector3Dim8bit>");
+    ZelPy::BindVector<ZelPy::Vector3Dim16bit>(m, "Vector3Dim16bit");
+    ZelPy::BindVector<ZelPy::Vector3Dim32bit>(m, "Vector3Dim32bit");
+    ZelPy::BindVector<ZelPy::VectorPCL3DShort>(m, "VectorPCL3DShort>");
+    ZelPy::BindVector<ZelPy::VectorPCL3DFloat>(m, "VectorPCL3DFloat");
+    ZelPy::BindVector<ZelPy::VectorPCL3DFloatRGB>(m, "VectorPCL3DFloatRGB");
+    ZelPy::BindVector<ZelPy::VectorDouble>(m, "VectorDouble");
     BindVectorChar(m, "VectorChar");
-    py::bind_vector<ZelPy::VectorImageFormat>(m, "VectorImageFormat");
+    ZelPy::BindVector<ZelPy::VectorImageFormat>(m, "VectorImageFormat");
 }

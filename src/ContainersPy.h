@@ -4,8 +4,13 @@
 // that fills one fills the caller's object, and a container field of a record reads as a view.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -140,4 +145,231 @@ namespace pybind11::detail
             return plane.release();
         }
     };
+}
+
+// Binding of the containers. Indexing and iteration hand out an element of class type as a view
+// into the container (a Python object registered at the element's address). A change of the
+// container's structure that would free or move such an element's memory is refused while a
+// view of it is alive, the way Python refuses to resize a bytearray while its buffer is
+// exported; the container then stays as it was. Assigning to an existing index or key works in
+// place and stays allowed. Elements that reach Python as values (numbers, text, enumerations,
+// nested lists) have no views and keep the plain bindings.
+namespace ZelPy
+{
+    namespace py = pybind11;
+
+    // Whether indexing hands out T as a view rather than as a converted value.
+    template <typename T>
+    inline constexpr bool kElementsAreViews =
+        std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>;
+
+    // Whether a live Python object views memory of the `count` elements of `stride` bytes that
+    // start at `first`.
+    bool AnyViewInto(const void* first, std::size_t count, std::size_t stride);
+    bool IsViewed(const void* element);
+
+    // Raises BufferError: "<container> cannot <refusal>; release those views first".
+    [[noreturn]] void RefuseWhileViewed(const std::string& container, const char* refusal);
+
+    std::set<std::string> AttributeNames(py::handle object);
+    // Keeps alive and removes from the module the helper classes that binding `name` added
+    // (every attribute that is not in `before` and is not `name` itself).
+    void HideHelperClasses(py::module_& m, const std::set<std::string>& before, const char* name);
+
+    namespace ContainerGuards
+    {
+        // Refuses growing by `added` elements when that would reallocate under a view.
+        template <typename Vector>
+        void BeforeGrowing(const Vector& v, std::size_t added, const std::string& name)
+        {
+            if (v.size() + added > v.capacity() && AnyViewInto(v.data(), v.size(), sizeof(typename Vector::value_type)))
+                RefuseWhileViewed(name, "grow while a view of one of its elements is alive (growing moves them)");
+        }
+
+        // Refuses removing elements from index `first` on when a view of one of them, or of an
+        // element that would move down into their place, is alive.
+        template <typename Vector>
+        void BeforeRemovingFrom(const Vector& v, std::size_t first, const std::string& name)
+        {
+            if (first < v.size() && AnyViewInto(v.data() + first, v.size() - first, sizeof(typename Vector::value_type)))
+                RefuseWhileViewed(name, "remove elements while a view of a removed or later element is alive");
+        }
+
+        // A Python index into `size` elements; `size` itself is valid where `endAllowed`.
+        template <typename Diff>
+        std::size_t Index(Diff i, std::size_t size, bool endAllowed)
+        {
+            if (i < 0)
+                i += static_cast<Diff>(size);
+            if (i < 0 || static_cast<std::size_t>(i) > size || (!endAllowed && static_cast<std::size_t>(i) == size))
+                throw py::index_error();
+            return static_cast<std::size_t>(i);
+        }
+
+        // Replaces the vector binding's operations that can reallocate or remove elements.
+        template <typename Vector, typename Class>
+        void GuardVector(Class& cls, const std::string& name)
+        {
+            using T = typename Vector::value_type;
+            using Diff = typename Vector::difference_type;
+            constexpr bool comparable = py::detail::is_comparable<Vector>::value;
+
+            for (const char* method : {"append", "extend", "insert", "pop", "__delitem__", "clear"})
+                py::delattr(cls, method);
+            if constexpr (comparable)
+                py::delattr(cls, "remove");
+
+            auto append = [name](Vector& v, Vector&& added) {
+                BeforeGrowing(v, added.size(), name);
+                v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+            };
+            auto erase = [name](Vector& v, std::size_t index) {
+                BeforeRemovingFrom(v, index, name);
+                T element = std::move(v[index]);
+                v.erase(v.begin() + static_cast<Diff>(index));
+                return element;
+            };
+
+            cls.def(
+                "append",
+                [name](Vector& v, const T& x) {
+                    BeforeGrowing(v, 1, name);
+                    v.push_back(x);
+                },
+                py::arg("x"), "Add an item to the end of the list");
+            // A copy first: the source may be this vector itself.
+            cls.def(
+                "extend", [append](Vector& v, const Vector& src) { append(v, Vector(src)); }, py::arg("L"),
+                "Extend the list by appending all the items in the given list");
+            // Every item converts before the vector changes.
+            cls.def(
+                "extend",
+                [append](Vector& v, const py::iterable& it) {
+                    Vector added;
+                    added.reserve(py::len_hint(it));
+                    for (py::handle item : it)
+                        added.push_back(item.cast<T>());
+                    append(v, std::move(added));
+                },
+                py::arg("L"), "Extend the list by appending all the items in the given list");
+            cls.def(
+                "insert",
+                [name](Vector& v, Diff i, const T& x) {
+                    const std::size_t index = Index(i, v.size(), true);
+                    BeforeGrowing(v, 1, name);
+                    v.insert(v.begin() + static_cast<Diff>(index), x);
+                },
+                py::arg("i"), py::arg("x"), "Insert an item at a given position.");
+            cls.def(
+                "pop",
+                [erase](Vector& v) {
+                    if (v.empty())
+                        throw py::index_error();
+                    return erase(v, v.size() - 1);
+                },
+                "Remove and return the last item");
+            cls.def(
+                "pop", [erase](Vector& v, Diff i) { return erase(v, Index(i, v.size(), false)); }, py::arg("i"),
+                "Remove and return the item at index ``i``");
+            cls.def(
+                "__delitem__", [erase](Vector& v, Diff i) { erase(v, Index(i, v.size(), false)); },
+                "Delete the list elements at index ``i``");
+            cls.def(
+                "__delitem__",
+                [name](Vector& v, const py::slice& slice) {
+                    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
+                    if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
+                        throw py::error_already_set();
+                    if (length == 0)
+                        return;
+                    const auto slicelength = static_cast<std::size_t>(length);
+                    const std::size_t stride = static_cast<std::size_t>(step < 0 ? -step : step);
+                    const std::size_t first = static_cast<std::size_t>(step > 0 ? start : start + (length - 1) * step);
+                    BeforeRemovingFrom(v, first, name);
+                    // Close the gaps in one pass: the removed indices are first, first + stride, ...
+                    std::size_t removed = 0, kept = first;
+                    for (std::size_t i = first; i < v.size(); ++i)
+                    {
+                        if (removed < slicelength && i == first + removed * stride)
+                            ++removed;
+                        else
+                            v[kept++] = std::move(v[i]);
+                    }
+                    v.erase(v.begin() + static_cast<Diff>(kept), v.end());
+                },
+                "Delete list elements using a slice object");
+            cls.def(
+                "clear",
+                [name](Vector& v) {
+                    BeforeRemovingFrom(v, 0, name);
+                    v.clear();
+                },
+                "Clear the contents");
+            if constexpr (comparable)
+                cls.def(
+                    "remove",
+                    [erase](Vector& v, const T& x) {
+                        const auto found = std::find(v.begin(), v.end(), x);
+                        if (found == v.end())
+                            throw py::value_error();
+                        erase(v, static_cast<std::size_t>(found - v.begin()));
+                    },
+                    py::arg("x"), "Remove the first item from the list whose value is x.");
+        }
+
+        // Refuses erasing the entry `it` of a map while its key or value is viewed.
+        template <typename Map>
+        void BeforeErasing(typename Map::iterator it, const std::string& name)
+        {
+            if ((kElementsAreViews<typename Map::mapped_type> && IsViewed(&it->second)) ||
+                (kElementsAreViews<typename Map::key_type> && IsViewed(&it->first)))
+                RefuseWhileViewed(name, "remove an entry while a view of it is alive");
+        }
+
+        // Replaces the map binding's operations that erase entries.
+        template <typename Map, typename Class>
+        void GuardMap(Class& cls, const std::string& name)
+        {
+            using Key = typename Map::key_type;
+            // Assigning to an existing key must not erase the entry under a view of its value.
+            static_assert(std::is_copy_assignable_v<typename Map::mapped_type>,
+                          "map values of class type are assigned in place");
+
+            py::delattr(cls, "__delitem__");
+            cls.def("__delitem__", [name](Map& m, const Key& k) {
+                const auto it = m.find(k);
+                if (it == m.end())
+                {
+                    py::set_error(PyExc_KeyError, py::detail::format_message_key_error(k));
+                    throw py::error_already_set();
+                }
+                BeforeErasing<Map>(it, name);
+                m.erase(it);
+            });
+        }
+    }
+
+    // The library's vector binding, guarded where the elements are views.
+    template <typename Vector>
+    py::class_<Vector> BindVector(py::module_& m, const char* name)
+    {
+        auto cls = py::bind_vector<Vector>(m, name);
+        if constexpr (kElementsAreViews<typename Vector::value_type>)
+            ContainerGuards::GuardVector<Vector>(cls, name);
+        return cls;
+    }
+
+    // The library's map binding, guarded where the keys or values are views. The map binding
+    // adds helper classes for the key, value and item views of maps to the module (with the
+    // first map bound); they are no attributes of the module, but stay alive with the process.
+    template <typename Map>
+    py::class_<Map> BindMap(py::module_& m, const char* name)
+    {
+        const std::set<std::string> before = AttributeNames(m);
+        auto cls = py::bind_map<Map>(m, name);
+        HideHelperClasses(m, before, name);
+        if constexpr (kElementsAreViews<typename Map::key_type> || kElementsAreViews<typename Map::mapped_type>)
+            ContainerGuards::GuardMap<Map>(cls, name);
+        return cls;
+    }
 }

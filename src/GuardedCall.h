@@ -10,6 +10,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "InterpreterGate.h"
 #include "ZelError.h"
 #include "ZelException.h"
 
@@ -34,10 +35,12 @@ namespace ZelPy
 {
     // Runs an SDK call that may wait for an SDK thread (which may itself be waiting for the
     // interpreter lock to deliver a callback) with the interpreter lock released.
+    // (A Python thread that comes back while the interpreter exits does not return to Python:
+    // InterpreterGate.h.)
     template <typename Call>
     auto WithoutGil(Call&& call) -> decltype(call())
     {
-        pybind11::gil_scoped_release release;
+        const CGilRelease release;
         return call();
     }
 
@@ -51,7 +54,7 @@ namespace ZelPy
             return;
         if (handle.use_count() == 1 && Py_IsInitialized() && PyGILState_Check())
         {
-            pybind11::gil_scoped_release release;
+            const CGilRelease release;
             handle.reset();
         }
         else

@@ -1,5 +1,6 @@
 #include "ZelSensorPy.h"
 
+#include <tuple>
 #include <utility>
 
 #include "CallbackPy.h"
@@ -13,9 +14,9 @@ namespace
     constexpr const char* kSensorNotInitialised = "Sensor hasn't initilized";
     constexpr unsigned int kAnyChannel = 0xFFFFFFFFu;
 
-    // The SDK fills copies of the caller's records while the interpreter lock is released (other
-    // Python threads may use those objects meanwhile); the copies then go back into them, so that
-    // they hold what the SDK wrote, also after a refusal.
+    // Init lets the SDK fill copies of the caller's records while the interpreter lock is released
+    // (other Python threads may use those objects meanwhile); the copies then go back into them,
+    // so that they hold what the SDK wrote, also after a refusal.
     template <typename Map>
     void AssignEntries(Map& target, const Map& source)
     {
@@ -31,6 +32,20 @@ namespace
         AssignEntries(target.channels, source.channels);
         AssignEntries(target.sensors, source.sensors);
         AssignEntries(target.injectors, source.injectors);
+    }
+
+    // Runs `init` on copies of the hardware record and of `records` with the interpreter lock
+    // released, then copies them back into the caller's objects and returns the SDK's result.
+    template <typename Init, typename... Records>
+    ZelDev::CZelError InitOnCopies(CHwInformationPy& hwInfo, Init init, Records&... records)
+    {
+        ZelDev::CHwInformation hw = hwInfo.Record();
+        std::tuple<Records...> copies(records...);
+        const ZelDev::CZelError result = ZelPy::WithoutGil(
+            [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); });
+        AssignRecord(hwInfo.Record(), hw);
+        std::tie(records...) = copies;
+        return result;
     }
 
     // Replaces the stream kept in a slot and wraps the new one.
@@ -77,55 +92,55 @@ CZelSensorPy::~CZelSensorPy()
 
 // Lifecycle.
 
-void CZelSensorPy::Init()
-{
-    ZEL_SENSOR_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Init(); }), "err");
-}
+// The lifecycle operations without arguments; the device may take its time to answer.
+#define ZEL_SENSOR_LIFECYCLE(Operation)                                                                   \
+    void CZelSensorPy::Operation()                                                                       \
+    {                                                                                                    \
+        ZEL_SENSOR_GUARD();                                                                              \
+        ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Operation(); }), "err");                    \
+    }
+
+ZEL_SENSOR_LIFECYCLE(Init)
+ZEL_SENSOR_LIFECYCLE(Start)
+ZEL_SENSOR_LIFECYCLE(Terminate)
+ZEL_SENSOR_LIFECYCLE(Connect)
+ZEL_SENSOR_LIFECYCLE(Disconnect)
+ZEL_SENSOR_LIFECYCLE(Reset)
+
+#undef ZEL_SENSOR_LIFECYCLE
 
 void CZelSensorPy::Init(CHwInformationPy& hwInfo)
 {
     ZEL_SENSOR_GUARD();
-    ZelDev::CHwInformation hw = hwInfo.Record();
-    const ZelDev::CZelError result = ZelPy::WithoutGil([&] {
-        // Made for the call only: the frame rate -1 leaves the choice to the device.
-        ZelDev::CDeviceParams deviceParams(ZelDev::eSensorResDefault, 0xFFFFFFFFu);
-        ZelDev::CCnnLoadParams cnnParams;
-        return mSensor->Init(hw, deviceParams, cnnParams);
-    });
-    AssignRecord(hwInfo.Record(), hw);
-    ZEL_CHECK(result, "err");
+    ZEL_CHECK(InitOnCopies(hwInfo,
+                           [this](ZelDev::CHwInformation& hw) {
+                               // Made for the call only: the frame rate -1 leaves the choice to the device.
+                               ZelDev::CDeviceParams deviceParams(ZelDev::eSensorResDefault, 0xFFFFFFFFu);
+                               ZelDev::CCnnLoadParams cnnParams;
+                               return mSensor->Init(hw, deviceParams, cnnParams);
+                           }),
+              "err");
 }
 
 void CZelSensorPy::Init(CHwInformationPy& hwInfo, ZelDev::CDeviceParamsExt& deviceParams)
 {
     ZEL_SENSOR_GUARD();
-    ZelDev::CHwInformation hw = hwInfo.Record();
-    ZelDev::CDeviceParamsExt device = deviceParams;
-    const ZelDev::CZelError result = ZelPy::WithoutGil([&] { return mSensor->Init(hw, device); });
-    AssignRecord(hwInfo.Record(), hw);
-    deviceParams = device;
-    ZEL_CHECK(result, "err");
+    ZEL_CHECK(InitOnCopies(
+                  hwInfo,
+                  [this](ZelDev::CHwInformation& hw, ZelDev::CDeviceParamsExt& device) { return mSensor->Init(hw, device); },
+                  deviceParams),
+              "err");
 }
 
 void CZelSensorPy::Init(CHwInformationPy& hwInfo, ZelDev::CDeviceParamsExt& deviceParams,
                         ZelDev::CCnnLoadParams& cnnParams)
 {
     ZEL_SENSOR_GUARD();
-    ZelDev::CHwInformation hw = hwInfo.Record();
-    ZelDev::CDeviceParamsExt device = deviceParams;
-    ZelDev::CCnnLoadParams cnn = cnnParams;
-    const ZelDev::CZelError result = ZelPy::WithoutGil([&] { return mSensor->Init(hw, device, cnn); });
-    AssignRecord(hwInfo.Record(), hw);
-    deviceParams = device;
-    cnnParams = cnn;
-    ZEL_CHECK(result, "err");
-}
-
-void CZelSensorPy::Start()
-{
-    ZEL_SENSOR_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Start(); }), "err");
+    ZEL_CHECK(InitOnCopies(hwInfo,
+                           [this](ZelDev::CHwInformation& hw, ZelDev::CDeviceParamsExt& device,
+                                  ZelDev::CCnnLoadParams& cnn) { return mSensor->Init(hw, device, cnn); },
+                           deviceParams, cnnParams),
+              "err");
 }
 
 void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes, CHwInformationPy& hwInfo)
@@ -146,30 +161,6 @@ void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes,
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mSensor->Start(sizes, channelControls); }), "err");
     for (const auto& [key, size] : sizes)
         channelSizes.insert_or_assign(key, CPoint2DPy(size));
-}
-
-void CZelSensorPy::Terminate()
-{
-    ZEL_SENSOR_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Terminate(); }), "err");
-}
-
-void CZelSensorPy::Connect()
-{
-    ZEL_SENSOR_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Connect(); }), "err");
-}
-
-void CZelSensorPy::Disconnect()
-{
-    ZEL_SENSOR_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Disconnect(); }), "err");
-}
-
-void CZelSensorPy::Reset()
-{
-    ZEL_SENSOR_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Reset(); }), "err");
 }
 
 ZelDev::EConnectionState CZelSensorPy::ConnectionState() const
@@ -200,14 +191,16 @@ void CZelSensorPy::Register(ConnectionCallable callback)
 void CZelSensorPy::CallBack(std::shared_ptr<ZelDev::CZelSensor> sensor, ZelDev::EConnectionState state,
                             ZelDev::CZelError error) noexcept
 {
-    const ZelPy::CCallbackEntry entry;
+    const ZelPy::CInterpreterEntry entry;
     if (!entry || gSensorCallback.Empty())
         return;
     try
     {
-        CZelErrorPy value(error);
-        CZelSensorPy sensorObject(std::move(sensor));
-        ZelPy::CallStored(gSensorCallback, "CZelSensorPy::CallBack", sensorObject, state, value);
+        ZelPy::CallStored(gSensorCallback, "CZelSensorPy::CallBack", [&](const auto& function) {
+            CZelErrorPy value(error);
+            CZelSensorPy sensorObject(std::move(sensor));
+            function(std::move(sensorObject), state, std::move(value));
+        });
     }
     catch (...)
     {

@@ -307,3 +307,176 @@ def test_map_views_and_keys_outlive_their_use():
     gc.collect()
     assert (list(keys), list(values), list(items)) == ([3], ["c"], [(3, "c")])
     assert 3 in keys and 4 not in keys
+
+
+# Element views stay valid: a change that would free or move a viewed element's memory is refused
+# with BufferError and changes nothing; once the views are gone the same change goes through.
+
+def roi(i):
+    return zel.ROIParams(i, i, i, i)
+
+
+# name, element factory, how to compare an element
+VIEWED_VECTORS = [
+    ("VectorROIParams", roi, roi_key),
+    ("VectorPCL3DFloat", lambda i: zel.Point3DFloat(i, i, i), xyz_key),
+    ("VectorPCL3DFloatRGB", lambda i: zel.Point3DRGB(i, i, i, 1, 2, 3, 4), xyz_key),
+]
+GROWTHS = [
+    ("append", lambda v, make: v.append(make(9))),
+    ("insert", lambda v, make: v.insert(1, make(9))),
+    ("extend from a list", lambda v, make: v.extend([make(9), make(9)])),
+    ("extend from a vector", lambda v, make: v.extend(type(v)([make(9)]))),
+]
+VIEWS = [
+    ("index", lambda v: v[0]),
+    ("iteration", lambda v: next(iter(v))),
+]
+
+
+@pytest.mark.parametrize("name, make, key", VIEWED_VECTORS, ids=[c[0] for c in VIEWED_VECTORS])
+@pytest.mark.parametrize("grow", [g[1] for g in GROWTHS], ids=[g[0] for g in GROWTHS])
+@pytest.mark.parametrize("view_of", [w[1] for w in VIEWS], ids=[w[0] for w in VIEWS])
+def test_growing_under_an_element_view_is_refused_only_when_it_would_reallocate(name, make, key, grow, view_of):
+    cls = getattr(zel, name)
+    v = cls([make(1), make(2), make(3)])
+    v.append(make(4))  # grown storage with room to spare
+    element = view_of(v)
+    allowed = 0
+    with pytest.raises(BufferError, match=name):
+        for _ in range(100):
+            before = len(v)
+            grow(v, make)
+            allowed += 1
+    assert allowed >= 1  # growth within the storage stays allowed
+    assert len(v) == before and key(element) == key(make(1)) and key(v[-1]) in (key(make(4)), key(make(9)))
+    del element
+    grow(v, make)
+    v.extend(v)  # from itself
+    assert [key(e) for e in v[: len(v) // 2]] == [key(e) for e in v[len(v) // 2:]]
+
+
+# operation, the same on a list, whether it removes from index 1 or earlier (the view is of v[1])
+REMOVALS = [
+    ("pop()", lambda v: v.pop(), True),
+    ("pop(2)", lambda v: v.pop(2), True),
+    ("pop(1)", lambda v: v.pop(1), False),
+    ("pop(-4)", lambda v: v.pop(-4), False),
+    ("del v[3]", lambda v: v.__delitem__(3), True),
+    ("del v[0]", lambda v: v.__delitem__(0), False),
+    ("del v[2:]", lambda v: v.__delitem__(slice(2, None)), True),
+    ("del v[3::-2]", lambda v: v.__delitem__(slice(3, None, -2)), False),
+    ("del v[:1]", lambda v: v.__delitem__(slice(None, 1)), False),
+    ("del v[::2]", lambda v: v.__delitem__(slice(None, None, 2)), False),
+    ("del v[1:1]", lambda v: v.__delitem__(slice(1, 1)), True),
+    ("clear", lambda v: v.clear(), False),
+]
+
+
+@pytest.mark.parametrize("remove, allowed", [r[1:] for r in REMOVALS], ids=[r[0] for r in REMOVALS])
+def test_removing_a_viewed_or_later_element_is_refused(remove, allowed):
+    v = zel.VectorROIParams([roi(i) for i in range(4)])
+    expected = list(range(4))
+    remove(expected)
+    element = v[1]
+    if allowed:
+        remove(v)
+    else:
+        with pytest.raises(BufferError, match="VectorROIParams"):
+            remove(v)
+        assert [roi_key(e)[0] for e in v] == list(range(4))
+        assert roi_key(element) == (1, 1, 1, 1)
+        del element
+        remove(v)
+    assert [roi_key(e)[0] for e in v] == expected
+    if allowed:
+        assert roi_key(element) == (1, 1, 1, 1)
+
+
+def test_assigning_an_element_works_in_place_under_its_view():
+    v = zel.VectorROIParams([roi(1), roi(2)])
+    element = v[0]
+    v[0] = roi(5)
+    assert roi_key(element) == (5, 5, 5, 5)
+    v[0:2] = zel.VectorROIParams([roi(6), roi(7)])
+    assert roi_key(element) == (6, 6, 6, 6)
+
+    points = zel.MapUintPoint()
+    points[7] = zel.Point2D(1, 2)
+    point = points[7]
+    points[7] = zel.Point2D(3, 4)
+    assert point_key(point) == (3, 4)
+    faster = zel.HwChannel()
+    faster.ControlParams.FPS = 30
+    channels = zel.MapUintHwChannel()
+    channels[1] = zel.HwChannel()
+    channel = channels[1]
+    channels[1] = faster
+    assert channel.ControlParams.FPS == 30
+
+
+# name, value factory, how to compare a value
+VIEWED_MAPS = [
+    ("MapUintPoint", lambda i: zel.Point2D(i, i), point_key),
+    ("MapUintHwChannel", lambda i: zel.HwChannel(), id_key),
+    ("MapUintSensorParams", lambda i: zel.SensorParams(), id_key),
+    ("MapUintChannelControl", lambda i: zel.ChannelControlParams(), fps_key),
+]
+# a view of the value at key 1 (the first key)
+MAP_VIEWS = [
+    ("index", lambda m: m[1]),
+    ("values", lambda m: next(iter(m.values()))),
+    ("items", lambda m: next(iter(m.items()))[1]),
+]
+
+
+@pytest.mark.parametrize("name, make, key", VIEWED_MAPS, ids=[c[0] for c in VIEWED_MAPS])
+@pytest.mark.parametrize("view_of", [w[1] for w in MAP_VIEWS], ids=[w[0] for w in MAP_VIEWS])
+def test_erasing_a_viewed_map_entry_is_refused(name, make, key, view_of):
+    m = getattr(zel, name)()
+    m[1] = make(1)
+    m[2] = make(2)
+    value = view_of(m)
+    with pytest.raises(BufferError, match=name):
+        del m[1]
+    assert list(m) == [1, 2] and key(value) == key(make(1))
+    del m[2]  # an entry without a view
+    del value
+    del m[1]
+    assert len(m) == 0
+
+
+# a field view of a channel, how to read it
+FIELD_VIEWS = [
+    ("ControlParams", lambda channel: channel.ControlParams, fps_key),
+    ("ControlParams.AvailableImageFormats", lambda channel: channel.ControlParams.AvailableImageFormats, list),
+    ("SensorsID", lambda channel: channel.SensorsID, list),
+]
+
+
+@pytest.mark.parametrize("field_of, read", [f[1:] for f in FIELD_VIEWS], ids=[f[0] for f in FIELD_VIEWS])
+def test_a_view_of_an_element_field_protects_the_element(field_of, read):
+    channels = zel.MapUintHwChannel()
+    channels[1] = zel.HwChannel()
+    field = field_of(channels[1])
+    with pytest.raises(BufferError, match="MapUintHwChannel"):
+        del channels[1]
+    assert read(field) == read(field_of(zel.HwChannel()))
+    del field
+    del channels[1]
+    assert len(channels) == 0
+
+
+def test_value_elements_have_no_views_and_need_no_guard():
+    numbers = zel.VectorUint([1, 2])
+    first = numbers[0]
+    numbers.clear()
+    numbers.extend(range(100))
+    formats = zel.VectorImageFormat([zel.EImageFormat.Depth])
+    kept = formats[0]
+    del formats[0]
+    names = zel.MapUintString()
+    names[1] = "a"
+    name = names[1]
+    del names[1]
+    assert (first, kept, name) == (1, zel.EImageFormat.Depth, "a") and len(numbers) == 100

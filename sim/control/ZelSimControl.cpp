@@ -80,8 +80,21 @@ PYBIND11_MODULE(ZelSimControl, m)
     m.def(
         "raise_event",
         [](const std::string& event, const std::vector<std::string>& args) {
-            py::gil_scoped_release release;
-            return ZelSim::Raise(event, args);
+            // Not a scoped release: a daemon thread that takes the lock back while the interpreter
+            // exits is ended by the interpreter, and that ending must not run through a destructor.
+            PyThreadState* thread = PyEval_SaveThread();
+            int listeners = 0;
+            try
+            {
+                listeners = ZelSim::Raise(event, args);
+            }
+            catch (...)
+            {
+                PyEval_RestoreThread(thread);
+                throw;
+            }
+            PyEval_RestoreThread(thread);
+            return listeners;
         },
         py::arg("event"), py::arg("args") = std::vector<std::string>{},
         "Raise a named event in the simulated device; returns how many listeners took it.");

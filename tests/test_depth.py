@@ -1,0 +1,140 @@
+"""The depth stream's own operations: its initialisation, cropping, MIPI output, default
+post-processing mode and the six filter-parameter properties."""
+import pytest
+
+import ZelSimControl as sim
+import ZelStreamsPyth as zel
+from conftest import expect_error, expect_not_initialised
+
+D = zel.DepthS
+TEXT = "Depth Stream hasn't initilized"
+REFUSED = 0x05000123
+
+# Python property -> (record class, a field, a value for it, the stand-in's name of the property).
+FILTERS = {
+    "BlobParams": (zel.BlobFilterParams, "blob_max_size", 1234, "BlobParams"),
+    "StaticTemporalParams": (zel.StaticTemporalFilterParams, "filter_length", 9, "StaticTemporalParams"),
+    "HoleFillParams": (zel.HoleFillFilterParams, "max_radius", 7, "HoleFillParams"),
+    "OutlierRemoveParams": (zel.OutlierRemoveParams, "max_percent", 11, "OutlierRemoveParams"),
+    "TemporalFilterParams": (zel.TemporalFilterParams, "stable_threshold", 13, "TemporalFilterParams"),
+    "DisparityParams": (zel.DisparityParams, "max_distance", 5000, "DisparityParams"),
+}
+
+
+def read(prop):
+    return lambda d: getattr(d, prop)
+
+
+def write(prop):
+    return lambda d: setattr(d, prop, FILTERS[prop][0]())
+
+
+# Every own operation: (id, call, the stand-in's operation, its journal arguments).
+OWN = [
+    ("Init", lambda d: d.Init(D.Raw, D.Blob, 7), "Init", ["1", "2", "7"]),
+    ("SetCroppingROI", lambda d: d.SetCroppingROI(3, 4000000000), "SetCroppingROI", ["3", "4000000000"]),
+    ("DefaultPostProcessingMode", lambda d: d.DefaultPostProcessingMode, "GetDefaultPostProcessingMode", []),
+    ("StartMipi", lambda d: d.StartMipi(), "StartMipi", []),
+    ("StopMipi", lambda d: d.StopMipi(), "StopMipi", []),
+]
+OWN += [(f"get-{p}", read(p), "Get" + FILTERS[p][3], []) for p in FILTERS]
+OWN += [(f"set-{p}", write(p), "Set" + FILTERS[p][3], []) for p in FILTERS]
+IDS = [case[0] for case in OWN]
+
+
+def depth():
+    return zel.ZelSensor("").CreateDepthStream()
+
+
+def test_members_in_registration_order():
+    members = [name for name in D.__dict__ if not name.startswith("_")]
+    assert members[members.index("Init"):] == [
+        "Init", "Start", "Stop", "Terminate", "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID",
+        "GetFrame", "Register", "SetCroppingROI", "DefaultPostProcessingMode", "StartMipi", "StopMipi",
+        "BlobParams", "StaticTemporalParams", "HoleFillParams", "OutlierRemoveParams", "TemporalFilterParams",
+        "DisparityParams",
+    ]
+
+
+@pytest.mark.parametrize("call", [case[1] for case in OWN], ids=IDS)
+def test_own_operations_refuse_a_stream_without_sdk_stream(call):
+    sim.empty("CZelSensorExt::CreateDepthStream")
+    for stream in (D(), depth()):
+        parts = expect_not_initialised(lambda: call(stream), TEXT)
+        assert parts["file"].endswith("DepthStreamPy.cpp")
+    assert not sim.journal("CDepthStream::")
+
+
+@pytest.mark.parametrize("call, op, args", [case[1:] for case in OWN], ids=IDS)
+def test_own_operations_reach_the_sdk_stream(call, op, args):
+    stream = depth()
+    call(stream)
+    assert sim.journal("CDepthStream::") == [("CDepthStream::" + op, args)]
+
+
+@pytest.mark.parametrize("call, op", [case[1:3] for case in OWN], ids=IDS)
+def test_own_operations_raise_the_sdk_refusal(call, op):
+    stream = depth()
+    sim.fail("CDepthStream::" + op, REFUSED, "depth refused")
+    parts = expect_error(lambda: call(stream), "err", REFUSED, "depth refused")
+    assert parts["file"].endswith("DepthStreamPy.cpp")
+
+
+@pytest.mark.parametrize(
+    "call",
+    [lambda d: d.Init(), lambda d: d.Init(zel.ImageS.EOutputFormat(0), D.Blob, 1), lambda d: d.Init(D.Raw, D.Blob, -1),
+     lambda d: setattr(d, "BlobParams", zel.TemporalFilterParams())],
+    ids=["Init()", "image-format", "negative-number", "wrong-record"],
+)
+def test_wrong_arguments_are_type_errors(call):
+    with pytest.raises(TypeError):
+        call(depth())
+    assert not sim.journal("CDepthStream::")
+
+
+def test_default_post_processing_mode_is_a_plain_number():
+    stream = depth()
+    sim.set_value("CDepthStream::GetDefaultPostProcessingMode.mode", 34)
+    mode = stream.DefaultPostProcessingMode
+    assert type(mode) is int and mode == 34
+
+
+@pytest.mark.parametrize("prop", FILTERS)
+def test_filter_property_round_trip(prop):
+    record_class, field, value, _ = FILTERS[prop]
+    stream = depth()
+    default = getattr(record_class(), field)
+    first, second = getattr(stream, prop), getattr(stream, prop)
+    assert type(first) is record_class and first is not second
+    assert getattr(first, field) == default
+    # A record read is the caller's own: changing it changes nothing else until it is assigned.
+    setattr(first, field, value)
+    assert getattr(second, field) == default and getattr(getattr(stream, prop), field) == default
+    setattr(stream, prop, first)
+    again = getattr(stream, prop)
+    assert getattr(again, field) == value
+    setattr(again, field, value + 1)
+    assert getattr(getattr(stream, prop), field) == value and getattr(first, field) == value
+
+
+@pytest.mark.parametrize("prop", FILTERS)
+def test_refused_filter_write_changes_nothing(prop):
+    record_class, field, value, name = FILTERS[prop]
+    stream, record = depth(), record_class()
+    setattr(record, field, value)
+    sim.fail("CDepthStream::Set" + name, REFUSED, "filter refused")
+    expect_error(lambda: setattr(stream, prop, record), "err", REFUSED, "filter refused")
+    assert getattr(record, field) == value
+    assert getattr(getattr(stream, prop), field) == getattr(record_class(), field)
+
+
+def test_depth_frames_reach_python_by_polling_after_init():
+    sim.set_value("frame.width", 8)
+    sim.set_value("frame.height", 4)
+    sim.set_value("stream.fps", 400)
+    stream = depth()
+    stream.Init(D.Depth, D.DefaultPP, 0)
+    stream.Start()
+    frame = stream.GetFrame()
+    stream.Stop()
+    assert (frame.Width, frame.Height, frame.Format) == (8, 4, zel.EImageFormat.Depth)
