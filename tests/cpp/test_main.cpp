@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Check.h"
 #include "SimLog.h"
 #include "VersionCheck.h"
 #include "ZelException.h"
@@ -14,16 +15,6 @@
 namespace
 {
     int gPassed = 0;
-    int gFailed = 0;
-
-    void check(bool condition, const char* what, int line)
-    {
-        if (condition)
-            return;
-        ++gFailed;
-        std::printf("FAILED (line %d): %s\n", line, what);
-    }
-#define CHECK(c) check((c), #c, __LINE__)
 
     std::string messageOf(const std::function<void()>& thrower)
     {
@@ -45,9 +36,9 @@ namespace
 
     void run(const char* name, void (*test)())
     {
-        const int before = gFailed;
+        const int before = ::ZelTest::Failures();
         test();
-        if (gFailed == before)
+        if (::ZelTest::Failures() == before)
             ++gPassed;
         else
             std::printf("  in %s\n", name);
@@ -148,6 +139,6 @@ int main()
     run("logging", testLogging);
     run("error table", testErrorTable);
     run("version check", testVersionCheck);
-    std::printf("%d passed, %d failed\n", gPassed, gFailed);
-    return gFailed == 0 ? 0 : 1;
+    std::printf("%d passed, %d failed\n", gPassed, ::ZelTest::Failures());
+    return ::ZelTest::Failures() == 0 ? 0 : 1;
 }

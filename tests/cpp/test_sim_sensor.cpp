@@ -10,22 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "Check.h"
 #include "SimCore.h"
 #include "SimSensor.h"
 #include "ZelSensor.h"
 
 namespace
 {
-    int gFailed = 0;
-
-    void check(bool condition, const char* what, int line)
-    {
-        if (condition)
-            return;
-        ++gFailed;
-        std::printf("FAILED (line %d): %s\n", line, what);
-    }
-#define CHECK(c) check((c), #c, __LINE__)
 
     using namespace ZelDev;
     using namespace std::chrono_literals;
@@ -137,6 +128,6 @@ int main()
     testRegisterWaitsForTheCallInFlight();
     testRegisterFromWithinTheCallReturns();
     CHECK(ZelSim::Live("sensor") == 0);
-    std::printf("stand-in sensor: %s\n", gFailed ? "FAILED" : "passed");
-    return gFailed ? 1 : 0;
+    std::printf("stand-in sensor: %s\n", ::ZelTest::Failures() ? "FAILED" : "passed");
+    return ::ZelTest::Failures() ? 1 : 0;
 }

@@ -8,22 +8,12 @@
 #include <mutex>
 #include <thread>
 
+#include "Check.h"
 #include "SimCore.h"
 #include "SimStreams.h"
 
 namespace
 {
-    int gFailed = 0;
-
-    void expect(bool condition, const char* what, int line)
-    {
-        if (!condition)
-        {
-            ++gFailed;
-            std::printf("FAILED (line %d): %s\n", line, what);
-        }
-    }
-#define EXPECT(c) expect((c), #c, __LINE__)
 
     using namespace ZelDev;
     using namespace std::chrono_literals;
@@ -38,18 +28,18 @@ namespace
         auto stream = depth();
         std::promise<std::tuple<std::thread::id, bool, uint32_t, int>> first;
         std::atomic<bool> done{false};
-        EXPECT(ok(stream->Register(
+        CHECK(ok(stream->Register(
             [&, raw = stream.get()](std::shared_ptr<CDepthStream> s, std::shared_ptr<const CImageFrame> f, CZelError e) {
                 if (!done.exchange(true))
                     first.set_value({std::this_thread::get_id(), s.get() == raw, f ? f->FrameIndex : 0u,
                                      static_cast<int>(e)});
             },
             0)));
-        EXPECT(ok(stream->Start("")));
+        CHECK(ok(stream->Start("")));
         auto [thread, same, index, code] = first.get_future().get();
-        EXPECT(thread != std::this_thread::get_id());
-        EXPECT(same && index == 1 && code == 0);
-        EXPECT(ok(stream->Stop()));
+        CHECK(thread != std::this_thread::get_id());
+        CHECK(same && index == 1 && code == 0);
+        CHECK(ok(stream->Stop()));
     }
 
     void unregisteringWaitsForTheCallInFlight()
@@ -67,8 +57,8 @@ namespace
         stream->Start("");
         while (!inside)
             std::this_thread::sleep_for(1ms);
-        EXPECT(ok(stream->Register(nullptr, 0)));
-        EXPECT(finished);
+        CHECK(ok(stream->Register(nullptr, 0)));
+        CHECK(finished);
         stream->Stop();
     }
 
@@ -88,8 +78,8 @@ namespace
             },
             0);
         stream->Start("");
-        EXPECT(stopped.get_future().wait_for(2s) == std::future_status::ready);
-        EXPECT(stream->State() == eInitialized);
+        CHECK(stopped.get_future().wait_for(2s) == std::future_status::ready);
+        CHECK(stream->State() == eInitialized);
         // The last share dropped on the delivery thread itself.
         std::weak_ptr<CDepthStream> weak = stream;
         std::promise<void> dropped;
@@ -106,10 +96,10 @@ namespace
             0);
         stream.reset();
         holder->Start("");
-        EXPECT(dropped.get_future().wait_for(2s) == std::future_status::ready);
+        CHECK(dropped.get_future().wait_for(2s) == std::future_status::ready);
         for (int i = 0; i < 200 && !weak.expired(); ++i)
             std::this_thread::sleep_for(5ms);
-        EXPECT(weak.expired());
+        CHECK(weak.expired());
     }
 
     void scriptedDeliveriesAndFlood()
@@ -133,8 +123,8 @@ namespace
         std::this_thread::sleep_for(200ms);
         stream->Stop();
         std::lock_guard<std::mutex> lock(mutex);
-        EXPECT(empty == 1 && failed == 1);
-        EXPECT(calls > 30); // far more than the 6 frames of 200 ms at the frame rate
+        CHECK(empty == 1 && failed == 1);
+        CHECK(calls > 30); // far more than the 6 frames of 200 ms at the frame rate
     }
 
     void pollingWaitsTimesOutAndKeepsPixels()
@@ -144,21 +134,21 @@ namespace
         ZelSim::SetValue("frame.format", 3LL); // 4 bytes per pixel
         auto stream = depth();
         std::shared_ptr<const CImageFrame> frame;
-        EXPECT(!ok(stream->GetFrame(frame, 0)) && !frame); // not started
+        CHECK(!ok(stream->GetFrame(frame, 0)) && !frame); // not started
         stream->SetFrameTimeout(50);
         stream->Start("");
-        EXPECT(ok(stream->GetFrame(frame, 0)) && frame);
+        CHECK(ok(stream->GetFrame(frame, 0)) && frame);
         const auto began = std::chrono::steady_clock::now();
         std::shared_ptr<const CImageFrame> next;
         const CZelError timedOut = stream->GetFrame(next, 0);
-        EXPECT(static_cast<int>(timedOut) == 0x050003E8 && !next);
-        EXPECT(std::chrono::steady_clock::now() - began < 500ms);
+        CHECK(static_cast<int>(timedOut) == 0x050003E8 && !next);
+        CHECK(std::chrono::steady_clock::now() - began < 500ms);
         stream.reset();
         const auto* pixels = reinterpret_cast<const uint32_t*>(frame->GetData());
-        EXPECT(frame->BytesPerPixel() == 4 && pixels[0] == 1 && pixels[640 * 480 - 1] == 640u * 480u);
-        EXPECT(ZelSim::Live("frame") == 1);
+        CHECK(frame->BytesPerPixel() == 4 && pixels[0] == 1 && pixels[640 * 480 - 1] == 640u * 480u);
+        CHECK(ZelSim::Live("frame") == 1);
         frame.reset();
-        EXPECT(ZelSim::Live("frame") == 0 && ZelSim::Live("stream") == 0);
+        CHECK(ZelSim::Live("frame") == 0 && ZelSim::Live("stream") == 0);
     }
 }
 
@@ -169,6 +159,6 @@ int main()
     callbackMayStopAndDropItsOwnStream();
     scriptedDeliveriesAndFlood();
     pollingWaitsTimesOutAndKeepsPixels();
-    std::printf("%s\n", gFailed ? "stand-in stream tests FAILED" : "stand-in stream tests passed");
-    return gFailed ? 1 : 0;
+    std::printf("%s\n", ::ZelTest::Failures() ? "stand-in stream tests FAILED" : "stand-in stream tests passed");
+    return ::ZelTest::Failures() ? 1 : 0;
 }
