@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "BaseFramePy.h"
 
 #include "Registration.h"

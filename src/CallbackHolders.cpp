@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "CallbackHolders.h"
 
 #include <pybind11/pybind11.h>

@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "CnnAppStreamPy.h"
 
 #include "Registration.h"

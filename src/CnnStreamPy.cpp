@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "CnnStreamPy.h"
 
 #include "Registration.h"

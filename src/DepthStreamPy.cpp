@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "DepthStreamPy.h"
 
 #include "CallbackPy.h"

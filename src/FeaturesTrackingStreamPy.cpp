@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "FeaturesTrackingStreamPy.h"
 
 #include "EnumsPy.h"

@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "HistogramStreamPy.h"
 
 #include "Registration.h"

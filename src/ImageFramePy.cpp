@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "ImageFramePy.h"
 
 #include <limits>

@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "ImageStreamPy.h"
 
 #include "CallbackPy.h"

@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "ImuStreamPy.h"
 
 #include "Registration.h"

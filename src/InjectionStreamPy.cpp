@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "InjectionStreamPy.h"
 
 #include "Registration.h"

@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "PointCloudStreamPy.h"
 
 #include "EnumsPy.h"

@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "SlamStreamPy.h"
 
 #include "EnumsPy.h"

@@ -1,3 +1,4 @@
+#include "ContainersPy.h"
 #include "StereoStreamPy.h"
 
 #include "EnumsPy.h"
