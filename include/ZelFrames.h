@@ -2,10 +2,14 @@
 // while any share of it exists, on whatever thread the last share goes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ZelEnums.h"
+#include "ZelError.h"
 #include "ZelRecords.h"
 
 namespace ZelDev
@@ -117,10 +121,24 @@ namespace ZelDev
         CSlamFrame();
     };
 
+    // The histogram of one region of interest.
+    class CHistogramROI
+    {
+    public:
+        CPoint<uint16_t, 2> TopLeft;
+        CPoint<uint16_t, 2> BottomRight;
+        std::vector<unsigned int> Histogram;
+        uint32_t Accumulator = 0;
+    };
+
     class CHistogramFrame : public CGeneralFrame
     {
     public:
         ~CHistogramFrame() override;
+
+        const std::vector<CHistogramROI>& GetHistograms() const { return Histograms; }
+
+        std::vector<CHistogramROI> Histograms;
 
     protected:
         CHistogramFrame();
@@ -137,16 +155,59 @@ namespace ZelDev
         CPointCloudFrame();
     };
 
+    // The results of a neural-network application: what the output type says the network
+    // produced (faces, objects, a class, a segmentation image) and the outcome of an enrollment.
     class CCnnAppFrame : public CBaseFrame
     {
     public:
         using EOutputType = ECnnAppOutputType;
         using EFacePose = ECnnAppFacePose;
 
+        struct CRecognizedFace
+        {
+            std::string FaceID;
+            float Confidence = 0;
+            CPoint<float, 2> ClosedRectTopLeft;
+            CPoint<float, 2> ClosedRectSize;
+            EFacePose PoseH = eFacePoseNonePose;
+            EFacePose PoseV = eFacePoseNonePose;
+            std::array<CPoint<int32_t, 2>, 5> Landmarks;
+        };
+
+        struct CDetectedObject
+        {
+            std::string ClassID;
+            float Confidence = 0;
+            CPoint<float, 2> ClosedRectTopLeft;
+            CPoint<float, 2> ClosedRectSize;
+            double Position[4] = {};
+        };
+
+        struct CClassificationData
+        {
+            std::string ClassID;
+            float Confidence = 0;
+        };
+
         ~CCnnAppFrame() override;
+
+        std::shared_ptr<std::vector<CRecognizedFace>> GetFaceData() const;
+        std::shared_ptr<std::vector<CDetectedObject>> GetObjectData() const;
+        std::shared_ptr<CClassificationData> GetClassificationData() const;
+        // Empty when the frame carries no segmentation image.
+        std::shared_ptr<CImageFrame> GetSegmentationData() const;
+        EOutputType GetOutputType() const;
+        CZelError GetEnrollmentStatus() const;
 
     protected:
         CCnnAppFrame();
+
+        std::shared_ptr<std::vector<CRecognizedFace>> mFaces;
+        std::shared_ptr<std::vector<CDetectedObject>> mObjects;
+        std::shared_ptr<CClassificationData> mClassification;
+        std::shared_ptr<CImageFrame> mSegmentation;
+        EOutputType mOutputType = eCnnAppUnknown;
+        CZelError mEnrollmentStatus{0};
     };
 
     struct CCnnFrame : public CGeneralFrame

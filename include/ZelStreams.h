@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ZelEnums.h"
 #include "ZelError.h"
@@ -152,9 +154,23 @@ namespace ZelDev
     class CCnnAppStream : public CBaseStream, public CFrameSource<CCnnAppStream, CCnnAppFrame>
     {
     public:
+        using EOutputType = CCnnAppFrame::EOutputType;
+        using CBaseStream::Init;
         using CBaseStream::Start;
+
+        // Prepares the application that produces results of this type.
+        virtual CZelError Init(EOutputType outputType) = 0;
         // The application's start: a network description and its options.
         virtual CZelError Start(std::string network, std::string options) = 0;
+        // Fills `labels` with the class names of the segmentation output, by class number.
+        virtual CZelError GetSegmentationLabels(std::map<unsigned int, std::string>& labels) = 0;
+        // Face enrollment: a person's name and its options.
+        virtual CZelError EnrollPerson(const std::string& name, const std::string& options) = 0;
+        virtual CZelError DeletePerson(const std::string& name) = 0;
+        // Fills `faces` with the names of the enrolled persons.
+        virtual CZelError GetListOfFaces(std::vector<std::string>& faces) = 0;
+        // Fills `channel` with the channel whose images the application reads.
+        virtual CZelError GetImageChannel(uint32_t& channel) = 0;
     };
 
     class CCnnStream : public CBaseStream, public CFrameSource<CCnnStream, CCnnFrame>

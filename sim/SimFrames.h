@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ namespace ZelSim
         std::unique_ptr<SimImage> mRightImage;
         LiveToken mToken{"frame"};
     };
+
+    // Frame n of the histogram kind (SimHistogram.cpp describes its content).
+    std::shared_ptr<const ZelDev::CBaseFrame> MakeHistogramFrame(uint32_t index, const FrameMeta& meta);
+
+    // Frame n of the CNN application kind (SimCnnApp.cpp describes its content); its
+    // segmentation image has the stream's image size.
+    std::shared_ptr<const ZelDev::CBaseFrame> MakeCnnAppFrame(uint32_t index, const FrameMeta& meta, uint32_t width,
+                                                              uint32_t height);
+
+    // The texts of the CNN application stream's out-values (SimCnnApp.cpp): "0=background;1=person"
+    // and "anna;bob" ("" gives none).
+    std::map<unsigned int, std::string> ParseLabels(const std::string& text);
+    std::vector<std::string> ParseNames(const std::string& text);
 
     // A frame of the kinds whose content the stand-in does not produce: metadata only.
     template <class F>

@@ -3,6 +3,7 @@
 // behaviour, the settings and the operation names.
 #include "SimStreams.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -113,6 +114,18 @@ namespace ZelSim
             s.meta.Apply(*frame->GetLeftFrame(), index);
             s.meta.Apply(*frame->GetRightFrame(), index);
             return frame;
+        }
+
+        template <>
+        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CHistogramFrame>(uint32_t index, const Settings& s)
+        {
+            return MakeHistogramFrame(index, s.meta);
+        }
+
+        template <>
+        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CCnnAppFrame>(uint32_t index, const Settings& s)
+        {
+            return MakeCnnAppFrame(index, s.meta, s.width, s.height);
         }
 
         // State, delivery thread and latest frame of one stream. The delivery thread holds a
@@ -563,16 +576,69 @@ namespace ZelSim
             }
         };
 
+        // Keeps the enrolled persons.
         class SimCnnAppStream final : public SimFrameStream<ZelDev::CCnnAppStream>
         {
         public:
             using SimFrameStream::SimFrameStream;
+            using SimFrameStream::Init;
             using SimFrameStream::Start;
 
+            CZelError Init(EOutputType outputType) override
+            {
+                return Act("Init", {Arg(outputType)}, [this] { mEngine->Init(); });
+            }
             CZelError Start(std::string network, std::string options) override
             {
                 return Act("Start", {network, options}, [this] { mEngine->Start(); });
             }
+            CZelError GetSegmentationLabels(std::map<unsigned int, std::string>& labels) override
+            {
+                return Act("GetSegmentationLabels", {}, [&] {
+                    for (auto& [number, label] :
+                         ParseLabels(GetString(Op("GetSegmentationLabels.labels"), "0=background;1=person")))
+                        labels[number] = label;
+                });
+            }
+            CZelError EnrollPerson(const std::string& name, const std::string& options) override
+            {
+                return Act("EnrollPerson", {name, options}, [&] {
+                    std::lock_guard<std::mutex> lock(mPersonsMutex);
+                    if (std::find(mPersons.begin(), mPersons.end(), name) == mPersons.end())
+                        mPersons.push_back(name);
+                });
+            }
+            CZelError DeletePerson(const std::string& name) override
+            {
+                return Act("DeletePerson", {name}, [&] {
+                    std::lock_guard<std::mutex> lock(mPersonsMutex);
+                    mPersons.erase(std::remove(mPersons.begin(), mPersons.end(), name), mPersons.end());
+                });
+            }
+            CZelError GetListOfFaces(std::vector<std::string>& faces) override
+            {
+                return Act("GetListOfFaces", {}, [&] {
+                    Value scripted;
+                    std::lock_guard<std::mutex> lock(mPersonsMutex);
+                    const std::vector<std::string> names = GetValue(Op("GetListOfFaces.faces"), scripted)
+                                                               ? ParseNames(GetString(Op("GetListOfFaces.faces"), ""))
+                                                               : mPersons;
+                    faces.insert(faces.end(), names.begin(), names.end());
+                });
+            }
+            CZelError GetImageChannel(uint32_t& channel) override
+            {
+                return Act("GetImageChannel", {}, [&] {
+                    const long long value = GetInt(Op("GetImageChannel.channel"),
+                                                   mOrigin.channelId == 0xFFFFFFFF ? 0 : mOrigin.channelId);
+                    if (value >= 0)
+                        channel = static_cast<uint32_t>(value);
+                });
+            }
+
+        private:
+            std::mutex mPersonsMutex;
+            std::vector<std::string> mPersons;
         };
 
         class SimCnnStream final : public SimFrameStream<ZelDev::CCnnStream>

@@ -33,12 +33,22 @@
 //   0xFFFFFFFF), "<S>::SetFrameTimeout" [ms], "<S>::Record" / "<S>::Snapshot" [path, options,
 //   count], "<S>::GetFrame" [flags] (empty: success without a frame), "<S>::Register"
 //   [set|empty, flags], "<S>::SetCroppingROI" [first, second], "<S>::StopNetwork".
+//   The CNN application stream's own, with <S> "CCnnAppStream": "<S>::Init" [output type],
+//   "<S>::GetSegmentationLabels" (value "<S>::GetSegmentationLabels.labels": a text such as
+//   "0=background;1=person", the default), "<S>::EnrollPerson" [name, options] and
+//   "<S>::DeletePerson" [name] (the stream keeps the enrolled names), "<S>::GetListOfFaces"
+//   (value "<S>::GetListOfFaces.faces": a text such as "anna;bob", given instead of the enrolled
+//   names), "<S>::GetImageChannel" (value "<S>::GetImageChannel.channel"; default the stream's
+//   channel as for ChannelID; a negative value: success without writing the number).
+//   Out-values are written on success only.
 //   Not journaled, scripted per delivery: "<S>::Callback" (a failure: the callback receives
 //   that error; empty: it receives no frame).
 // A frame request waits up to the frame time-out (default 2000 ms) for a frame it has not
 // returned yet; then it fails with 0x050003E8. On a stream that is not started it fails with
 // 0x050003E9 at once. Start needs no Init; Stop, Terminate and unregistering wait for a
 // callback in flight (unless called from that callback).
+// Frame content of the histogram and CNN application kinds: SimHistogram.cpp, SimCnnApp.cpp
+// (their "histogram.*" and "cnnapp.*" values are read for each frame).
 // Live counters: "stream", "frame".
 #pragma once
 

@@ -1,15 +1,200 @@
 #include "ContainersPy.h"
 #include "CnnAppStreamPy.h"
 
+#include <array>
+
+#include "CallbackPy.h"
+#include "EnumsPy.h"
 #include "Registration.h"
+
+#define ZEL_CNN_APP_GUARD()                                                                                \
+    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed", "CnnApp Stream hasn't initilized")
+
+namespace
+{
+    // One wrapper record per SDK record of `records`; none for an empty handle.
+    template <class RecordPy, class Records>
+    std::vector<RecordPy> Copies(const std::shared_ptr<Records>& records)
+    {
+        if (!records)
+            return {};
+        return std::vector<RecordPy>(records->begin(), records->end());
+    }
+
+    CPoint2DFloatPy FloatPoint(const ZelDev::CPoint<float, 2>& point) { return CPoint2DFloatPy(point.X(), point.Y()); }
+
+    // What a recognised face and a detected object share: the constructor from the SDK record,
+    // then the record's name (`idName`), "Confidence", "ClosedRectTopLeft", "ClosedRectSize".
+    template <class RecordPy, class Sdk>
+    py::class_<RecordPy> BindDetection(py::module_& m, const char* name, const char* idName, std::string Sdk::*id)
+    {
+        py::class_<RecordPy> cls(m, name);
+        cls.def(py::init<const Sdk&>())
+            .def_property_readonly(idName, [id](const RecordPy& r) { return r.*id; })
+            .def_property_readonly("Confidence", [](const RecordPy& r) { return r.Confidence; })
+            .def_property_readonly("ClosedRectTopLeft", [](const RecordPy& r) { return FloatPoint(r.ClosedRectTopLeft); })
+            .def_property_readonly("ClosedRectSize", [](const RecordPy& r) { return FloatPoint(r.ClosedRectSize); });
+        return cls;
+    }
+}
+
+const ZelDev::CCnnAppFrame& CCnnAppFramePy::Frame() const
+{
+    ZEL_FRAME_GUARD(mCnnAppFrame, "CnnApp Frame hasn't initilized");
+    return *mCnnAppFrame;
+}
+
+std::vector<CRecognizedFacePy> CCnnAppFramePy::FaceData() const
+{
+    return Copies<CRecognizedFacePy>(Frame().GetFaceData());
+}
+
+std::vector<CDetectedObjectPy> CCnnAppFramePy::ObjectData() const
+{
+    return Copies<CDetectedObjectPy>(Frame().GetObjectData());
+}
+
+CCnnAppFramePy::CClassificationData CCnnAppFramePy::Classification() const
+{
+    const std::shared_ptr<CClassificationData> classification = Frame().GetClassificationData();
+    return classification ? *classification : CClassificationData();
+}
+
+CImageFramePy CCnnAppFramePy::Segmentation() const
+{
+    return CImageFramePy(std::shared_ptr<const ZelDev::CImageFrame>(Frame().GetSegmentationData()));
+}
+
+ZelDev::CCnnAppFrame::EOutputType CCnnAppFramePy::OutputType() const { return Frame().GetOutputType(); }
+
+CZelErrorPy CCnnAppFramePy::EnrollmentStatus() const { return CZelErrorPy(Frame().GetEnrollmentStatus()); }
+
+int CCnnAppFramePy::Width() const
+{
+    Frame();
+    return 0;
+}
+
+int CCnnAppFramePy::Height() const
+{
+    Frame();
+    return 0;
+}
+
+void CCnnAppStreamPy::Init(ZelDev::CCnnAppFrame::EOutputType outputType)
+{
+    ZEL_CNN_APP_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }), "err");
+}
+
+void CCnnAppStreamPy::Start(const std::string& network) { Start(network, std::string()); }
+
+void CCnnAppStreamPy::Start(const std::string& network, const std::string& options)
+{
+    ZEL_CNN_APP_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(network, options); }), "err");
+}
+
+std::map<unsigned int, std::string> CCnnAppStreamPy::SegmentationLabels()
+{
+    ZEL_CNN_APP_GUARD();
+    std::map<unsigned int, std::string> ret;
+    ZEL_CHECK(mStream->GetSegmentationLabels(ret), "err");
+    return ret;
+}
+
+void CCnnAppStreamPy::EnrollPerson(const std::string& name) { EnrollPerson(name, std::string()); }
+
+void CCnnAppStreamPy::EnrollPerson(const std::string& name, const std::string& options)
+{
+    ZEL_CNN_APP_GUARD();
+    ZEL_CHECK(mStream->EnrollPerson(name, options), "err");
+}
+
+void CCnnAppStreamPy::DeletePerson(const std::string& name)
+{
+    ZEL_CNN_APP_GUARD();
+    ZEL_CHECK(mStream->DeletePerson(name), "err");
+}
+
+std::vector<std::string> CCnnAppStreamPy::ListOfFaces()
+{
+    ZEL_CNN_APP_GUARD();
+    std::vector<std::string> ret;
+    ZEL_CHECK(mStream->GetListOfFaces(ret), "err");
+    return ret;
+}
+
+uint32_t CCnnAppStreamPy::ImageChannel()
+{
+    ZEL_CNN_APP_GUARD();
+    uint32_t channel = 0xFFFFFFFF;
+    ZEL_CHECK(mStream->GetImageChannel(channel), "err");
+    return channel;
+}
+
+void BindRecognizedFace(py::module_& m)
+{
+    using Face = ZelDev::CCnnAppFrame::CRecognizedFace;
+    BindDetection<CRecognizedFacePy>(m, "RecognizedFace", "FaceID", &Face::FaceID)
+        .def_property_readonly("PoseH", [](const CRecognizedFacePy& f) { return f.PoseH; })
+        .def_property_readonly("PoseV", [](const CRecognizedFacePy& f) { return f.PoseV; })
+        .def_property_readonly("Landmarks", [](const CRecognizedFacePy& f) {
+            std::array<CPoint2DPy, 5> landmarks;
+            for (size_t k = 0; k < landmarks.size(); ++k)
+                landmarks[k] = CPoint2DPy(f.Landmarks[k]);
+            return landmarks;
+        });
+}
+
+void BindDetectedObject(py::module_& m)
+{
+    BindDetection<CDetectedObjectPy>(m, "DetectedObject", "ClassID", &ZelDev::CCnnAppFrame::CDetectedObject::ClassID);
+}
+
+void BindClassificationData(py::module_& m)
+{
+    using Classification = ZelDev::CCnnAppFrame::CClassificationData;
+    py::class_<Classification>(m, "ClassificationData")
+        .def_readonly("ClassID", &Classification::ClassID)
+        .def_readonly("Confidence", &Classification::Confidence);
+}
+
+void BindCnnAppFrame(py::module_& m)
+{
+    using Frame = CCnnAppFramePy;
+    py::class_<Frame, CBaseFramePy> cls(m, "CnnAppF");
+    ZelPy::BindEnum<ZelDev::ECnnAppOutputType>(cls);
+    ZelPy::BindEnum<ZelDev::ECnnAppFacePose>(cls);
+    cls.def(py::init<>())
+        .def(py::init<std::shared_ptr<ZelDev::CCnnAppFrame>>())
+        .def_property_readonly("FaceData", &Frame::FaceData)
+        .def_property_readonly("ObjectData", &Frame::ObjectData)
+        .def_property_readonly("Classification", &Frame::Classification)
+        .def_property_readonly("Segmentation", &Frame::Segmentation)
+        .def_property_readonly("OutputType", &Frame::OutputType)
+        .def_property_readonly("EnrollmentStatus", &Frame::EnrollmentStatus)
+        .def_property_readonly("Width", &Frame::Width)
+        .def_property_readonly("Height", &Frame::Height);
+}
 
 void BindCnnAppStream(py::module_& m)
 {
-    ZelPy::StreamClass<CCnnAppStreamPy> stream(m, "CnnAppS");
+    using Stream = CCnnAppStreamPy;
+    ZelPy::StreamClass<Stream> stream(m, "CnnAppS");
+    py::class_<Stream>& cls = stream.Class();
     stream.Constructors();
     stream.Init();
     stream.Common();
-    // own: "Init", "Start" (two forms)
-    // "GetFrame" comes with the CNN application frame class
-    // own: "SegmentationLabels", "EnrollPerson" (two forms), "DeletePerson", "ListOfFaces", "ImageChannel", "Register"
+    cls.def("Init", py::overload_cast<ZelDev::CCnnAppFrame::EOutputType>(&Stream::Init));
+    cls.def("Start", py::overload_cast<const std::string&>(&Stream::Start));
+    cls.def("Start", py::overload_cast<const std::string&, const std::string&>(&Stream::Start));
+    stream.GetFrame();
+    cls.def_property_readonly("SegmentationLabels", &Stream::SegmentationLabels);
+    cls.def("EnrollPerson", py::overload_cast<const std::string&>(&Stream::EnrollPerson));
+    cls.def("EnrollPerson", py::overload_cast<const std::string&, const std::string&>(&Stream::EnrollPerson));
+    cls.def("DeletePerson", &Stream::DeletePerson);
+    cls.def_property_readonly("ListOfFaces", &Stream::ListOfFaces);
+    cls.def_property_readonly("ImageChannel", &Stream::ImageChannel);
+    ZelPy::DefRegister(cls, ZEL_HERE);
 }

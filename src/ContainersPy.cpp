@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "CnnAppStreamPy.h"
+#include "HistogramStreamPy.h"
 #include "Registration.h"
 
 namespace ZelPy
@@ -103,11 +105,11 @@ void BindContainers(py::module_& m)
     ZelPy::BindVector<ZelPy::VectorROIParams>(m, "VectorROIParams");
     // "VectorFeaturesTrackingParsedData" (comes with the features-tracking stream)
     // "VectorFeaturesTrackingProcessedData" (comes with the features-tracking stream)
-    // "VectorRecognizedFaces" (comes with the CNN application stream)
-    // "VectorDetectedObject" (comes with the CNN application stream)
+    ZelPy::BindVector<ZelPy::VectorRecognizedFaces>(m, "VectorRecognizedFaces");
+    ZelPy::BindVector<ZelPy::VectorDetectedObject>(m, "VectorDetectedObject");
     ZelPy::BindVector<ZelPy::VectorString>(m, "VectorString");
     ZelPy::BindVector<ZelPy::VectorUint>(m, "VectorUint");
-    // "VectorHistogramROI" (comes with the histogram stream)
+    ZelPy::BindVector<ZelPy::VectorHistogramROI>(m, "VectorHistogramROI");
     ZelPy::BindVector<ZelPy::Vector3Dim8bit>(m, "Vector3Dim8bit>");
     ZelPy::BindVector<ZelPy::Vector3Dim16bit>(m, "Vector3Dim16bit");
     ZelPy::BindVector<ZelPy::Vector3Dim32bit>(m, "Vector3Dim32bit");

@@ -1,7 +1,39 @@
 #include "ContainersPy.h"
 #include "HistogramStreamPy.h"
 
+#include "CallbackPy.h"
 #include "Registration.h"
+
+// The corners arrive as (X, Y) of 16 bits each; the region takes them as top, left, bottom, right.
+CHistogramROIPy::CHistogramROIPy(const ZelDev::CHistogramROI& roi)
+    : ROI(roi.TopLeft.Y(), roi.TopLeft.X(), roi.BottomRight.Y(), roi.BottomRight.X()),
+      Histogram(roi.Histogram),
+      Accumulator(roi.Accumulator)
+{
+}
+
+std::vector<CHistogramROIPy> CHistogramFramePy::Histograms() const
+{
+    ZEL_FRAME_GUARD(mHistogramFrame, "Histogram Frame hasn't initilized");
+    const std::vector<ZelDev::CHistogramROI>& histograms = mHistogramFrame->GetHistograms();
+    return std::vector<CHistogramROIPy>(histograms.begin(), histograms.end());
+}
+
+void BindHistogramROI(py::module_& m)
+{
+    py::class_<CHistogramROIPy>(m, "HistogramROI")
+        .def(py::init<>())
+        .def_readonly("ROI", &CHistogramROIPy::ROI)
+        .def_readonly("Histogram", &CHistogramROIPy::Histogram)
+        .def_readonly("Accumulator", &CHistogramROIPy::Accumulator);
+}
+
+void BindHistogramFrame(py::module_& m)
+{
+    py::class_<CHistogramFramePy, CBaseFramePy>(m, "HistogramF")
+        .def(py::init<std::shared_ptr<ZelDev::CHistogramFrame>>())
+        .def_property_readonly("Histograms", &CHistogramFramePy::Histograms);
+}
 
 void BindHistogramStream(py::module_& m)
 {
@@ -9,6 +41,6 @@ void BindHistogramStream(py::module_& m)
     stream.Constructors();
     stream.Init();
     stream.Common();
-    // "GetFrame" comes with the histogram frame class
-    // own: "Register"
+    stream.GetFrame();
+    ZelPy::DefRegister(stream.Class(), ZEL_HERE);
 }

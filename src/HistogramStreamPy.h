@@ -1,10 +1,45 @@
-// The histogram stream ("HistogramS") wrapper.
+// The histogram stream ("HistogramS") wrapper, its frame ("HistogramF") and the histogram of one
+// region ("HistogramROI").
 #pragma once
 
-#include "StreamPy.h"
+#include <cstdint>
+#include <memory>
+#include <vector>
 
-// The kind's frame wrapper, defined with the kind's frame class.
-class CHistogramFramePy;
+#include "BaseFramePy.h"
+#include "StreamPy.h"
+#include "ValueRecordsPy.h"
+#include "ZelFrames.h"
+
+// The histogram of one region: a copy of the SDK's record, its corners as a region record.
+class CHistogramROIPy
+{
+public:
+    CHistogramROIPy() = default;
+    explicit CHistogramROIPy(const ZelDev::CHistogramROI& roi);
+
+    CROIParamsPy ROI;
+    std::vector<unsigned int> Histogram;
+    uint32_t Accumulator = 0;
+};
+
+class CHistogramFramePy : public CBaseFramePy
+{
+public:
+    CHistogramFramePy() = default;
+    explicit CHistogramFramePy(std::shared_ptr<const ZelDev::CHistogramFrame> frame)
+        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mHistogramFrame(std::move(frame))
+    {
+    }
+    CHistogramFramePy(const CHistogramFramePy& other) = default;
+    ~CHistogramFramePy() override = default;
+
+    // The frame's histograms, in the SDK's order, independent of the frame.
+    std::vector<CHistogramROIPy> Histograms() const;
+
+private:
+    std::shared_ptr<const ZelDev::CHistogramFrame> mHistogramFrame;
+};
 
 class CHistogramStreamPy : public CStreamPy<ZelDev::CHistogramStream, ZelDev::CHistogramFrame, CHistogramStreamPy, CHistogramFramePy>
 {

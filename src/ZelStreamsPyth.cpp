@@ -65,8 +65,8 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     // "StereoF"
     // "PointCloudF"
     BindPointCloudStream(m);
-    // "HistogramROI"
-    // "HistogramF"
+    BindHistogramROI(m);
+    BindHistogramFrame(m);
     BindHistogramStream(m);
     BindDepthStream(m);
     BindImageStream(m);
@@ -83,10 +83,10 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     // "ImuF"
     BindImuStream(m);
     BindInjectionStream(m);
-    // "RecognizedFace"
-    // "DetectedObject"
-    // "ClassificationData"
-    // "CnnAppF"
+    BindRecognizedFace(m);
+    BindDetectedObject(m);
+    BindClassificationData(m);
+    BindCnnAppFrame(m);
     BindCnnAppStream(m);
     // "CnnFrameHdr"
     // "CnnF"
