@@ -20,7 +20,7 @@ KINDS = {
 
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
-FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF"}
+FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "HistogramS": "HistogramF", "CnnAppS": "CnnAppF"}
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
 # The kinds without an "Init" that takes no argument.
@@ -66,3 +66,44 @@ def pixel_values(frame):
 
 def sensor():
     return zel.ZelSensor("")
+
+
+def histogram_regions(index, regions=2, bins=4):
+    """The stand-in's histograms of frame `index`: (top-left, bottom-right, bins, accumulator) per region."""
+    out = []
+    for r in range(regions):
+        values = [(index + r * bins + b) % 2 ** 32 for b in range(bins)]
+        out.append(((10 * r, index % 65536), (10 * r + 9, (index + 9) % 65536), values, sum(values) % 2 ** 32))
+    return out
+
+
+def histogram_content(frame):
+    """A histogram frame's regions in the form of `histogram_regions`."""
+    return [((h.ROI.ROITopLeft.x, h.ROI.ROITopLeft.y), (h.ROI.ROIBottomRight.x, h.ROI.ROIBottomRight.y),
+             list(h.Histogram), h.Accumulator) for h in frame.Histograms]
+
+
+def check_image_content(frame, width, height):
+    assert (frame.Width, frame.Height) == (width, height)
+    assert np.array_equal(pixel_values(frame), pattern(frame.FrameIndex, width, height, frame.BytesPerPixel))
+
+
+def check_histogram_content(frame, width, height):
+    assert histogram_content(frame) == histogram_regions(frame.FrameIndex)
+
+
+def check_cnnapp_content(frame, width, height):
+    assert (frame.Width, frame.Height) == (0, 0)
+    assert [face.FaceID for face in frame.FaceData] == ["person0", "person1"]
+    assert frame.Classification.ClassID == f"class{frame.FrameIndex}"
+    check_image_content(frame.Segmentation, width, height)
+
+
+# Frame class -> (a check that a delivered frame holds the stand-in's content for its index, given
+# the stream's image size; a read of the content, which a frame object without a frame refuses with
+# the text that follows).
+FRAME_CONTENT = {
+    "ImageF": (check_image_content, lambda frame: frame.Width, "Image Frame hasn't initilized"),
+    "HistogramF": (check_histogram_content, lambda frame: frame.Histograms, "Histogram Frame hasn't initilized"),
+    "CnnAppF": (check_cnnapp_content, lambda frame: frame.FaceData, "CnnApp Frame hasn't initilized"),
+}

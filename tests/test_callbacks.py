@@ -5,13 +5,12 @@ import sys
 import threading
 import time
 
-import numpy as np
 import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised, parse_error
-from stream_kinds import pattern, pixel_values
+from stream_kinds import FRAME_CLASSES, FRAME_CONTENT, KINDS, create
 
 WAIT = 10.0  # seconds; generous for the sanitizer run
 
@@ -20,8 +19,11 @@ WAIT = 10.0  # seconds; generous for the sanitizer run
 CALLBACK_KINDS = {
     "DepthS": ("CDepthStream", "DepthStreamPy.cpp", "Depth Stream hasn't initilized", "CDepthStreamPy::CallBack "),
     "ImageS": ("CImageStream", "ImageStreamPy.cpp", "Image Stream hasn't initilized", "CImageStreamPy::CallBack "),
+    "HistogramS": ("CHistogramStream", "HistogramStreamPy.cpp", "Histogram Stream hasn't initilized",
+                   "CHistogramStreamPy::CallBack "),
+    "CnnAppS": ("CCnnAppStream", "CnnAppStreamPy.cpp", "CnnApp Stream hasn't initilized",
+                "CCnnAppStreamPy::CallBack "),
 }
-FACTORIES = {"DepthS": "CreateDepthStream", "ImageS": "CreateImageStream"}
 KIND_NAMES = list(CALLBACK_KINDS)
 
 
@@ -77,13 +79,15 @@ def fast_small_frames():
     _made.clear()
     sensor = zel.ZelSensor("")
     for name in KIND_NAMES:
-        getattr(sensor, FACTORIES[name])().Register(None)
+        create(sensor, name).Register(None)
     sensor.Register(None)
 
 
 def make(name, *args, sensor=None):
+    """A stream of the class from the sensor's factory, with `args` or else the factory's usual ones."""
     sensor = sensor or zel.ZelSensor("")
-    stream = getattr(sensor, FACTORIES[name])(*args)
+    _, factory, usual_args = KINDS[name]
+    stream = getattr(sensor, factory)(*(args or usual_args))
     _made.append(stream)
     return stream
 
@@ -114,9 +118,9 @@ def test_callable_receives_a_new_stream_object_the_frame_and_the_error(name):
     received_stream, frame, error = calls.wait(2)[1]
     assert type(received_stream) is getattr(zel, name) and received_stream is not stream
     assert received_stream.ChannelID == "3"
-    assert type(frame) is zel.ImageF
-    pixels = pixel_values(frame)
-    assert np.array_equal(pixels, pattern(frame.FrameIndex, 8, 4, frame.BytesPerPixel))
+    assert type(frame).__name__ == FRAME_CLASSES[name]
+    check_content, _, _ = FRAME_CONTENT[FRAME_CLASSES[name]]
+    check_content(frame, 8, 4)
     assert (int(error.code), error.description) == (0, "Success")
     # The object the callable got drives the same SDK stream.
     received_stream.Stop()
