@@ -69,15 +69,16 @@ ZelDev::CCnnAppFrame::EOutputType CCnnAppFramePy::OutputType() const { return Fr
 
 CZelErrorPy CCnnAppFramePy::EnrollmentStatus() const { return CZelErrorPy(Frame().GetEnrollmentStatus()); }
 
+// The results carry no image size of their own: only the guard reads the frame.
 int CCnnAppFramePy::Width() const
 {
-    Frame();
+    static_cast<void>(Frame());
     return 0;
 }
 
 int CCnnAppFramePy::Height() const
 {
-    Frame();
+    static_cast<void>(Frame());
     return 0;
 }
 
