@@ -108,10 +108,14 @@ namespace ZelSim
         {
             const ImageSpec left = s.Image(index, index);
             const ImageSpec right = s.Image(index + kRightSeedOffset, index);
-            auto frame = std::make_shared<SimStereoFrame>(&left, &right);
+            const std::string halves = GetString("stereo.halves", "both");
+            const bool withLeft = halves == "both" || halves == "left";
+            const bool withRight = halves == "both" || halves == "right";
+            auto frame = std::make_shared<SimStereoFrame>(withLeft ? &left : nullptr, withRight ? &right : nullptr);
             s.meta.Apply(*frame, index);
-            s.meta.Apply(*frame->GetLeftFrame(), index);
-            s.meta.Apply(*frame->GetRightFrame(), index);
+            for (ZelDev::CImageFrame* half : {frame->GetLeftFrame(), frame->GetRightFrame()})
+                if (half)
+                    s.meta.Apply(*half, index);
             return frame;
         }
 

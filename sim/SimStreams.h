@@ -17,6 +17,7 @@
 //                   ChunkIndex, Valid, Score, ServiceTimestamp, StreamTimestamp,
 //                   CalibrationTemperature, WasRecorded, ActiveProjector, ProjectorLevel,
 //                   ProjectorType); the value's bits are stored as they stand
+//   "stereo.halves" which halves a stereo frame has: "both" (default), "left", "right" or "none"
 // Frame content: frame n of a stream (FrameIndex n, counted from 1 per stream) has at (x, y)
 // the pixel value (n + y * width + x) mod 2^(8 * bytes per pixel), stored little-endian. A
 // stereo frame's left half uses n, its right half n + 1000000. Metadata of frame n:

@@ -58,6 +58,7 @@ void BindZelSensor(py::module_& m);
 void BindBaseFrame(py::module_& m);
 void BindImageFrame(py::module_& m);
 void BindStereoImageFrame(py::module_& m);
+void BindStereoFrame(py::module_& m);
 void BindPointCloudStream(py::module_& m);
 void BindHistogramStream(py::module_& m);
 void BindDepthStream(py::module_& m);

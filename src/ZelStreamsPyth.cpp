@@ -62,7 +62,7 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindBaseFrame(m);
     BindImageFrame(m);
     BindStereoImageFrame(m);
-    // "StereoF"
+    BindStereoFrame(m);
     // "PointCloudF"
     BindPointCloudStream(m);
     // "HistogramROI"
