@@ -2,8 +2,10 @@
 // while any share of it exists, on whatever thread the last share goes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ZelEnums.h"
 #include "ZelRecords.h"
@@ -105,6 +107,9 @@ namespace ZelDev
         CFeaturesTrackingFrame();
     };
 
+    // A pose of the SLAM stream: a 4 x 4 matrix, row after row.
+    using CSlamPose = std::array<float, 16>;
+
     class CSlamFrame : public CBaseFrame
     {
     public:
@@ -112,6 +117,12 @@ namespace ZelDev
         using ESlamInternalState = ZelDev::ESlamInternalState;
 
         ~CSlamFrame() override;
+
+        ESlamState State{};
+        ESlamInternalState InternalState{};
+        CSlamPose PoseBodyToWorld{};
+        CSlamPose PoseWorldToBody{};
+        std::vector<signed char> DebugTrace;
 
     protected:
         CSlamFrame();

@@ -51,6 +51,10 @@ namespace ZelSim
         LiveToken mToken{"frame"};
     };
 
+    // Frame n of a SLAM stream, and a SLAM map (SimSlam.cpp).
+    std::shared_ptr<ZelDev::CSlamFrame> MakeSlamFrame(uint32_t index);
+    std::shared_ptr<ZelDev::CSlamMap> MakeSlamMap();
+
     // A frame of the kinds whose content the stand-in does not produce: metadata only.
     template <class F>
     class SimPlainFrame : public F

@@ -34,6 +34,11 @@
 //   0xFFFFFFFF), "<S>::SetFrameTimeout" [ms], "<S>::Record" / "<S>::Snapshot" [path, options,
 //   count], "<S>::GetFrame" [flags] (empty: success without a frame), "<S>::Register"
 //   [set|empty, flags], "<S>::SetCroppingROI" [first, second], "<S>::StopNetwork".
+//   SLAM: "CSlamStream::Init" [camera system, first element of camera-to-module, first, second],
+//   "CSlamStream::GetTransformationsParams", "CSlamStream::SetSlamPose" [mode, first and last
+//   pose element], "CSlamStream::LoadSlamMap" / "CSlamStream::SaveSlamMap" [path],
+//   "CSlamStream::GetSlamMap" (empty: success without a map); SimSlam.cpp describes SLAM frames
+//   and the map.
 //   Not journaled, scripted per delivery: "<S>::Callback" (a failure: the callback receives
 //   that error; empty: it receives no frame).
 // A frame request waits up to the frame time-out (default 2000 ms) for a frame it has not

@@ -71,10 +71,10 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindDepthStream(m);
     BindImageStream(m);
     BindStereoStream(m);
-    // "SlamF"
+    BindSlamFrame(m);
     BindSlamTransformationsParams(m);
-    // "SlamMapPair"
-    // "SlamMap"
+    BindSlamMapPair(m);
+    BindSlamMap(m);
     BindSlamStream(m);
     // "FeaturesTrackingParsedData"
     // "FeaturesTrackingProcessedData"

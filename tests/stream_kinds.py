@@ -20,12 +20,13 @@ KINDS = {
 
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
-FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "StereoS": "StereoF"}
+FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "StereoS": "StereoF", "SlamS": "SlamF"}
 # Frame class -> a property that reads the kind's own data, and what it raises on a frame object
 # without a frame.
 FRAME_READS = {
     "ImageF": ("Width", "Image Frame hasn't initilized"),
     "StereoF": ("LeftFrame", "Stereo Frame hasn't initilized"),
+    "SlamF": ("State", "Slam Frame hasn't initilized"),
 }
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
