@@ -109,6 +109,9 @@ namespace ZelDev
         CFeaturesTrackingFrame();
     };
 
+    // A pose of the SLAM stream: a 4 x 4 matrix, row after row.
+    using CSlamPose = std::array<float, 16>;
+
     class CSlamFrame : public CBaseFrame
     {
     public:
@@ -116,6 +119,12 @@ namespace ZelDev
         using ESlamInternalState = ZelDev::ESlamInternalState;
 
         ~CSlamFrame() override;
+
+        ESlamState State{};
+        ESlamInternalState InternalState{};
+        CSlamPose PoseBodyToWorld{};
+        CSlamPose PoseWorldToBody{};
+        std::vector<signed char> DebugTrace;
 
     protected:
         CSlamFrame();

@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
+#include "ZelDefs.h"
 #include "ZelEnums.h"
 #include "ZelError.h"
 #include "ZelFrames.h"
@@ -128,8 +130,41 @@ namespace ZelDev
         virtual CZelError SetCroppingROI(uint32_t first, uint32_t second) = 0;
     };
 
+    // The SLAM stream's map: 3-D points keyed by number, walked with a cursor that belongs to the
+    // map.
+    class CSlamMap
+    {
+    public:
+        using Point = CPoint<float, 3, DefaultLessFunctor<float>>;
+        using Entry = std::pair<const uint32_t, Point>;
+
+        virtual ~CSlamMap();
+
+        virtual const Point& at(const uint32_t& key) const = 0;
+        virtual uint64_t size() const = 0;
+        virtual bool contains(const uint32_t& key) const = 0;
+        virtual void clear() = 0;
+        virtual bool GoToBegin() = 0;
+        virtual bool GoToEnd() = 0;
+        virtual void GoToNext() = 0;
+        virtual void GoToPrev() = 0;
+        virtual bool IsInEnd() const = 0;
+        virtual bool IsInBegin() const = 0;
+        virtual const Entry& GetCurrent() const = 0;
+        virtual bool IsCreated() const = 0;
+    };
+
     class CSlamStream : public CBaseStream, public CFrameSource<CSlamStream, CSlamFrame>
     {
+    public:
+        using CBaseStream::Init;
+
+        virtual CZelError Init(Slam::CTransformationsParams& params, bool first, bool second) = 0;
+        virtual CZelError GetTransformationsParams(Slam::CTransformationsParams& params) = 0;
+        virtual CZelError SetSlamPose(const Slam::CSetPose& pose) = 0;
+        virtual CZelError LoadSlamMap(const std::string& path) = 0;
+        virtual CZelError SaveSlamMap(const std::string& path) = 0;
+        virtual CZelError GetSlamMap(std::shared_ptr<CSlamMap>& map) = 0;
     };
 
     class CHistogramStream : public CBaseStream, public CFrameSource<CHistogramStream, CHistogramFrame>

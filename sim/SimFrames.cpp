@@ -27,8 +27,6 @@ namespace ZelDev
     CImuFrame::~CImuFrame() = default;
     CFeaturesTrackingFrame::CFeaturesTrackingFrame() = default;
     CFeaturesTrackingFrame::~CFeaturesTrackingFrame() = default;
-    CSlamFrame::CSlamFrame() = default;
-    CSlamFrame::~CSlamFrame() = default;
     CHistogramFrame::CHistogramFrame() = default;
     CHistogramFrame::~CHistogramFrame() = default;
     CPointCloudFrame::CPointCloudFrame() = default;

@@ -65,6 +65,10 @@ namespace ZelSim
     std::map<unsigned int, std::string> ParseLabels(const std::string& text);
     std::vector<std::string> ParseNames(const std::string& text);
 
+    // Frame n of a SLAM stream, and a SLAM map (SimSlam.cpp).
+    std::shared_ptr<ZelDev::CSlamFrame> MakeSlamFrame(uint32_t index);
+    std::shared_ptr<ZelDev::CSlamMap> MakeSlamMap();
+
     // A frame of the kinds whose content the stand-in does not produce: metadata only.
     template <class F>
     class SimPlainFrame : public F

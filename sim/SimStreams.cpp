@@ -109,10 +109,22 @@ namespace ZelSim
         {
             const ImageSpec left = s.Image(index, index);
             const ImageSpec right = s.Image(index + kRightSeedOffset, index);
-            auto frame = std::make_shared<SimStereoFrame>(&left, &right);
+            const std::string halves = GetString("stereo.halves", "both");
+            const bool withLeft = halves == "both" || halves == "left";
+            const bool withRight = halves == "both" || halves == "right";
+            auto frame = std::make_shared<SimStereoFrame>(withLeft ? &left : nullptr, withRight ? &right : nullptr);
             s.meta.Apply(*frame, index);
-            s.meta.Apply(*frame->GetLeftFrame(), index);
-            s.meta.Apply(*frame->GetRightFrame(), index);
+            for (ZelDev::CImageFrame* half : {frame->GetLeftFrame(), frame->GetRightFrame()})
+                if (half)
+                    s.meta.Apply(*half, index);
+            return frame;
+        }
+
+        template <>
+        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CSlamFrame>(uint32_t index, const Settings& s)
+        {
+            auto frame = MakeSlamFrame(index);
+            s.meta.Apply(*frame, index);
             return frame;
         }
 
@@ -641,6 +653,53 @@ namespace ZelSim
             std::vector<std::string> mPersons;
         };
 
+        class SimSlamStream final : public SimFrameStream<ZelDev::CSlamStream>
+        {
+        public:
+            using SimFrameStream::SimFrameStream;
+            using SimFrameStream::Init;
+
+            // Writes "CSlamStream::Init.camera_system", when scripted, into the caller's record.
+            CZelError Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second) override
+            {
+                return Act("Init", {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first), Arg(second)},
+                           [this, &params] {
+                               params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
+                                   GetInt(Op("Init.camera_system"), params.CameraSystem));
+                               mEngine->Init();
+                           });
+            }
+            // Fills the camera system only, from "CSlamStream::GetTransformationsParams.camera_system".
+            CZelError GetTransformationsParams(ZelDev::Slam::CTransformationsParams& params) override
+            {
+                CZelError e = Call(Op("GetTransformationsParams"));
+                if (!Failed(e))
+                    params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
+                        GetInt(Op("GetTransformationsParams.camera_system"), params.CameraSystem));
+                return e;
+            }
+            CZelError SetSlamPose(const ZelDev::Slam::CSetPose& pose) override
+            {
+                return Call(Op("SetSlamPose"), {Arg(pose.Mode), Arg(pose.PoseBodyToWorld[0]), Arg(pose.PoseBodyToWorld[15])});
+            }
+            CZelError LoadSlamMap(const std::string& path) override { return Call(Op("LoadSlamMap"), {path}); }
+            CZelError SaveSlamMap(const std::string& path) override { return Call(Op("SaveSlamMap"), {path}); }
+            // The stream's one map, made on first request; an empty result leaves the handle as given.
+            CZelError GetSlamMap(std::shared_ptr<ZelDev::CSlamMap>& map) override
+            {
+                CZelError e = Call(Op("GetSlamMap"));
+                if (Failed(e) || TakeEmpty(Op("GetSlamMap")))
+                    return e;
+                if (!mMap)
+                    mMap = MakeSlamMap();
+                map = mMap;
+                return e;
+            }
+
+        private:
+            std::shared_ptr<ZelDev::CSlamMap> mMap;
+        };
+
         class SimCnnStream final : public SimFrameStream<ZelDev::CCnnStream>
         {
         public:
@@ -666,6 +725,7 @@ namespace ZelSim
         ZEL_SIM_CLASS(CStereoImageStream, SimStereoStream)
         ZEL_SIM_CLASS(CFeaturesTrackingStream, WithCropping<SimFrameStream<ZelDev::CFeaturesTrackingStream>>)
         ZEL_SIM_CLASS(CPointCloudStream, SimFilterStream<ZelDev::CPointCloudStream>)
+        ZEL_SIM_CLASS(CSlamStream, SimSlamStream)
         ZEL_SIM_CLASS(CCnnAppStream, SimCnnAppStream)
         ZEL_SIM_CLASS(CCnnStream, SimCnnStream)
         ZEL_SIM_CLASS(CInjectionStream, SimBaseStream<ZelDev::CInjectionStream>)

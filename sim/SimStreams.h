@@ -17,6 +17,7 @@
 //                   ChunkIndex, Valid, Score, ServiceTimestamp, StreamTimestamp,
 //                   CalibrationTemperature, WasRecorded, ActiveProjector, ProjectorLevel,
 //                   ProjectorType); the value's bits are stored as they stand
+//   "stereo.halves" which halves a stereo frame has: "both" (default), "left", "right" or "none"
 // Frame content: frame n of a stream (FrameIndex n, counted from 1 per stream) has at (x, y)
 // the pixel value (n + y * width + x) mod 2^(8 * bytes per pixel), stored little-endian. A
 // stereo frame's left half uses n, its right half n + 1000000. Metadata of frame n:
@@ -41,6 +42,11 @@
 //   names), "<S>::GetImageChannel" (value "<S>::GetImageChannel.channel"; default the stream's
 //   channel as for ChannelID; a negative value: success without writing the number).
 //   Out-values are written on success only.
+//   SLAM: "CSlamStream::Init" [camera system, first element of camera-to-module, first, second],
+//   "CSlamStream::GetTransformationsParams", "CSlamStream::SetSlamPose" [mode, first and last
+//   pose element], "CSlamStream::LoadSlamMap" / "CSlamStream::SaveSlamMap" [path],
+//   "CSlamStream::GetSlamMap" (empty: success without a map); SimSlam.cpp describes SLAM frames
+//   and the map.
 //   Not journaled, scripted per delivery: "<S>::Callback" (a failure: the callback receives
 //   that error; empty: it receives no frame).
 // A frame request waits up to the frame time-out (default 2000 ms) for a frame it has not

@@ -1,17 +1,239 @@
 #include "ContainersPy.h"
 #include "SlamStreamPy.h"
 
+#include <pybind11/stl.h>
+
+#include "CallbackPy.h"
 #include "EnumsPy.h"
 #include "Registration.h"
 
+#define ZEL_SLAM_GUARD()                                                                                   \
+    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed", "Slam Stream hasn't initilized")
+
+// --- frame -----------------------------------------------------------------------------------------
+
+const ZelDev::CSlamFrame& CSlamFramePy::Frame() const
+{
+    ZEL_FRAME_GUARD(mSlamFrame, "Slam Frame hasn't initilized");
+    return *mSlamFrame;
+}
+
+ZelDev::CSlamPose CSlamFramePy::Pose4x4BodyToWorld() const { return Frame().PoseBodyToWorld; }
+
+ZelDev::CSlamPose CSlamFramePy::Pose4x4WorldToBody() const { return Frame().PoseWorldToBody; }
+
+ZelDev::ESlamState CSlamFramePy::State() const { return Frame().State; }
+
+ZelDev::ESlamInternalState CSlamFramePy::InternalState() const { return Frame().InternalState; }
+
+std::vector<signed char> CSlamFramePy::DebugTrace() const { return Frame().DebugTrace; }
+
+// --- map -------------------------------------------------------------------------------------------
+
+namespace
+{
+    // Calls `call` on the map, or, without one, writes `line` and gives `neutral()`.
+    template <class Call, class Neutral>
+    auto OnMap(const std::shared_ptr<ZelDev::CSlamMap>& map, const char* line, Neutral neutral, Call call)
+        -> decltype(call(*map))
+    {
+        if (!map)
+        {
+            ZelPy::WriteLine(line);
+            return neutral();
+        }
+        return call(*map);
+    }
+
+    const auto kFalse = [] { return false; };
+    const auto kNothing = [] {};
+}
+
+const ZelDev::CSlamMap::Point& CSlamMapPy::at(const uint32_t& key) const
+{
+    return OnMap(
+        mMap, "CSlamMapPy::at() - Empty map",
+        []() -> const ZelDev::CSlamMap::Point& {
+            static const ZelDev::CSlamMap::Point none;
+            return none;
+        },
+        [&key](const ZelDev::CSlamMap& map) -> const ZelDev::CSlamMap::Point& { return map.at(key); });
+}
+
+uint64_t CSlamMapPy::size() const
+{
+    return OnMap(mMap, "CSlamMapPy::size - Empty map", [] { return uint64_t(0); },
+                 [](const ZelDev::CSlamMap& map) { return map.size(); });
+}
+
+bool CSlamMapPy::contains(const uint32_t& key) const
+{
+    return OnMap(mMap, "CSlamMapPy::contains - Empty map", kFalse,
+                 [&key](const ZelDev::CSlamMap& map) { return map.contains(key); });
+}
+
+void CSlamMapPy::clear()
+{
+    OnMap(mMap, "CSlamMapPy::clear - Empty map", kNothing, [](ZelDev::CSlamMap& map) { map.clear(); });
+}
+
+bool CSlamMapPy::GoToBegin()
+{
+    return OnMap(mMap, "CSlamMapPy::GoToBegin - Empty map", kFalse, [](ZelDev::CSlamMap& map) { return map.GoToBegin(); });
+}
+
+bool CSlamMapPy::GoToEnd()
+{
+    return OnMap(mMap, "CSlamMapPy::GoToEnd - Empty map", kFalse, [](ZelDev::CSlamMap& map) { return map.GoToEnd(); });
+}
+
+void CSlamMapPy::GoToNext()
+{
+    OnMap(mMap, "CSlamMapPy::GoToNext - Empty map", kNothing, [](ZelDev::CSlamMap& map) { map.GoToNext(); });
+}
+
+void CSlamMapPy::GoToPrev()
+{
+    OnMap(mMap, "CSlamMapPy::GoToPrev - Empty map", kNothing, [](ZelDev::CSlamMap& map) { map.GoToPrev(); });
+}
+
+bool CSlamMapPy::IsInEnd() const
+{
+    return OnMap(mMap, "CSlamMapPy::IsInEnd - Empty map", kFalse,
+                 [](const ZelDev::CSlamMap& map) { return map.IsInEnd(); });
+}
+
+bool CSlamMapPy::IsInBegin() const
+{
+    return OnMap(mMap, "CSlamMapPy::IsInBegin - Empty map", kFalse,
+                 [](const ZelDev::CSlamMap& map) { return map.IsInBegin(); });
+}
+
+bool CSlamMapPy::IsCreated() const
+{
+    return OnMap(mMap, "CSlamMapPy::IsCreated - Empty map", kFalse,
+                 [](const ZelDev::CSlamMap& map) { return map.IsCreated(); });
+}
+
+CSlamMapPairPy CSlamMapPy::GetCurrent() const
+{
+    return OnMap(mMap, "CSlamMapPy::GetCurrent - Empty map", [] { return CSlamMapPairPy(); },
+                 [](const ZelDev::CSlamMap& map) { return CSlamMapPairPy(map.GetCurrent()); });
+}
+
+// --- stream ----------------------------------------------------------------------------------------
+
+// The SDK initialises on a copy of the caller's record with the interpreter lock released; what
+// it wrote is copied back, also when it refused.
+void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second)
+{
+    ZEL_SLAM_GUARD();
+    ZelDev::Slam::CTransformationsParams copy = params;
+    const ZelDev::CZelError result = ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); });
+    params = copy;
+    ZEL_CHECK(result, "err");
+}
+
+void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params) { Init(params, false, false); }
+
+void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool first) { Init(params, first, false); }
+
+ZelDev::Slam::CTransformationsParams CSlamStreamPy::TransformationsParams() const
+{
+    ZEL_SLAM_GUARD();
+    ZelDev::Slam::CTransformationsParams params;
+    ZEL_CHECK(mStream->GetTransformationsParams(params), "err");
+    return params;
+}
+
+void CSlamStreamPy::SetSlamPose(const ZelDev::Slam::CSetPose& pose)
+{
+    ZEL_SLAM_GUARD();
+    ZEL_CHECK(mStream->SetSlamPose(pose), "err");
+}
+
+void CSlamStreamPy::LoadSlamMap(const std::string& path)
+{
+    ZEL_SLAM_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->LoadSlamMap(path); }), "err");
+}
+
+void CSlamStreamPy::SaveSlamMap(const std::string& path)
+{
+    ZEL_SLAM_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->SaveSlamMap(path); }), "err");
+}
+
+CSlamMapPy CSlamStreamPy::SlamMap() const
+{
+    ZEL_SLAM_GUARD();
+    std::shared_ptr<ZelDev::CSlamMap> map;
+    ZEL_CHECK(mStream->GetSlamMap(map), "err");
+    return CSlamMapPy(std::move(map));
+}
+
+// --- registration ----------------------------------------------------------------------------------
+
+void BindSlamFrame(py::module_& m)
+{
+    py::class_<CSlamFramePy, CBaseFramePy> cls(m, "SlamF");
+    ZelPy::BindEnum<ZelDev::ESlamState>(cls);
+    ZelPy::BindEnum<ZelDev::ESlamInternalState>(cls);
+    cls.def(py::init<std::shared_ptr<const ZelDev::CSlamFrame>>());
+    cls.def_property_readonly("Pose4x4BodyToWorld", &CSlamFramePy::Pose4x4BodyToWorld);
+    cls.def_property_readonly("Pose4x4WorldToBody", &CSlamFramePy::Pose4x4WorldToBody);
+    cls.def_property_readonly("State", &CSlamFramePy::State);
+    cls.def_property_readonly("InternalState", &CSlamFramePy::InternalState);
+    cls.def_property_readonly("DebugTrace", &CSlamFramePy::DebugTrace);
+}
+
+void BindSlamMapPair(py::module_& m)
+{
+    py::class_<CSlamMapPairPy> cls(m, "SlamMapPair");
+    cls.def(py::init<>());
+    cls.def(py::init<const ZelDev::CSlamMap::Entry&>());
+    cls.def_property_readonly("first", &CSlamMapPairPy::first);
+    cls.def_property_readonly("second", &CSlamMapPairPy::second);
+}
+
+void BindSlamMap(py::module_& m)
+{
+    py::class_<CSlamMapPy> cls(m, "SlamMap");
+    cls.def(py::init<>());
+    cls.def(py::init<std::shared_ptr<ZelDev::CSlamMap>>());
+    cls.def_property_readonly("size", &CSlamMapPy::size);
+    // The stored point reaches Python as a "Point3DFloat" copy.
+    cls.def("at", [](const CSlamMapPy& self, uint32_t key) { return CPoint3DFloatPy(self.at(key)); });
+    cls.def("contains", &CSlamMapPy::contains);
+    cls.def("clear", &CSlamMapPy::clear);
+    cls.def("GoToBegin", &CSlamMapPy::GoToBegin);
+    cls.def("GoToEnd", &CSlamMapPy::GoToEnd);
+    cls.def("GoToNext", &CSlamMapPy::GoToNext);
+    cls.def("GoToPrev", &CSlamMapPy::GoToPrev);
+    cls.def("IsInEnd", &CSlamMapPy::IsInEnd);
+    cls.def("IsInBegin", &CSlamMapPy::IsInBegin);
+    cls.def("IsCreated", &CSlamMapPy::IsCreated);
+    cls.def_property_readonly("Current", &CSlamMapPy::GetCurrent);
+}
+
 void BindSlamStream(py::module_& m)
 {
-    ZelPy::StreamClass<CSlamStreamPy> stream(m, "SlamS");
-    ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(stream.Class());
+    using Slam = CSlamStreamPy;
+    using Params = ZelDev::Slam::CTransformationsParams;
+    ZelPy::StreamClass<Slam> stream(m, "SlamS");
+    py::class_<Slam>& cls = stream.Class();
+    ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(cls);
     stream.Constructors(/*withHandle=*/false);
     stream.Init();
     stream.Common();
-    // own: "Init" (three forms)
-    // "GetFrame" comes with the SLAM frame class
-    // own: "Register", "TransformationsParams", "SetSlamPose", "LoadSlamMap", "SaveSlamMap", "SlamMap"
+    cls.def("Init", py::overload_cast<Params&>(&Slam::Init));
+    cls.def("Init", py::overload_cast<Params&, bool>(&Slam::Init));
+    cls.def("Init", py::overload_cast<Params&, bool, bool>(&Slam::Init));
+    stream.GetFrame();
+    ZelPy::DefRegister(cls, ZEL_HERE);
+    cls.def_property_readonly("TransformationsParams", &Slam::TransformationsParams);
+    cls.def("SetSlamPose", &Slam::SetSlamPose);
+    cls.def("LoadSlamMap", &Slam::LoadSlamMap);
+    cls.def("SaveSlamMap", &Slam::SaveSlamMap);
+    cls.def_property_readonly("SlamMap", &Slam::SlamMap);
 }

@@ -1,14 +1,91 @@
-// The SLAM stream ("SlamS") wrapper.
+// The SLAM stream ("SlamS"), its frames ("SlamF"), its map ("SlamMap") and the map's entries
+// ("SlamMapPair").
 #pragma once
 
-#include "StreamPy.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 
-// The kind's frame wrapper, defined with the kind's frame class.
-class CSlamFramePy;
+#include "BaseFramePy.h"
+#include "StreamPy.h"
+#include "ValueRecordsPy.h"
+
+class CSlamFramePy : public CBaseFramePy
+{
+public:
+    CSlamFramePy() = default;
+    explicit CSlamFramePy(std::shared_ptr<const ZelDev::CSlamFrame> frame)
+        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mSlamFrame(std::move(frame))
+    {
+    }
+    CSlamFramePy(const CSlamFramePy& other) = default;
+    CSlamFramePy(CSlamFramePy&& other) noexcept : CBaseFramePy(other), mSlamFrame(std::move(other.mSlamFrame)) {}
+    ~CSlamFramePy() override = default;
+
+    ZelDev::CSlamPose Pose4x4BodyToWorld() const;
+    ZelDev::CSlamPose Pose4x4WorldToBody() const;
+    ZelDev::ESlamState State() const;
+    ZelDev::ESlamInternalState InternalState() const;
+    std::vector<signed char> DebugTrace() const;
+
+private:
+    const ZelDev::CSlamFrame& Frame() const;
+
+    std::shared_ptr<const ZelDev::CSlamFrame> mSlamFrame;
+};
+
+// One entry of the SLAM map, held by value.
+class CSlamMapPairPy
+{
+public:
+    CSlamMapPairPy() : mPair(0, ZelDev::CSlamMap::Point()) {}
+    explicit CSlamMapPairPy(const ZelDev::CSlamMap::Entry& entry) : mPair(entry) {}
+
+    uint32_t first() const { return mPair.first; }
+    CPoint3DFloatPy second() const { return CPoint3DFloatPy(mPair.second); }
+
+private:
+    std::pair<const uint32_t, ZelDev::CSlamMap::Point> mPair;
+};
+
+// The SDK's SLAM map, shared. Without a map every operation says so on standard output and gives
+// a neutral result; nothing raises.
+class CSlamMapPy
+{
+public:
+    CSlamMapPy() = default;
+    explicit CSlamMapPy(std::shared_ptr<ZelDev::CSlamMap> map) : mMap(std::move(map)) {}
+
+    const ZelDev::CSlamMap::Point& at(const uint32_t& key) const;
+    uint64_t size() const;
+    bool contains(const uint32_t& key) const;
+    void clear();
+    bool GoToBegin();
+    bool GoToEnd();
+    void GoToNext();
+    void GoToPrev();
+    bool IsInEnd() const;
+    bool IsInBegin() const;
+    bool IsCreated() const;
+    CSlamMapPairPy GetCurrent() const;
+
+private:
+    std::shared_ptr<ZelDev::CSlamMap> mMap;
+};
 
 class CSlamStreamPy : public CStreamPy<ZelDev::CSlamStream, ZelDev::CSlamFrame, CSlamStreamPy, CSlamFramePy>
 {
 public:
     using CStreamPy<ZelDev::CSlamStream, ZelDev::CSlamFrame, CSlamStreamPy, CSlamFramePy>::CStreamPy;
     ~CSlamStreamPy() override = default;
+
+    void Init(ZelDev::Slam::CTransformationsParams& params);
+    void Init(ZelDev::Slam::CTransformationsParams& params, bool first);
+    void Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second);
+    ZelDev::Slam::CTransformationsParams TransformationsParams() const;
+    void SetSlamPose(const ZelDev::Slam::CSetPose& pose);
+    void LoadSlamMap(const std::string& path);
+    void SaveSlamMap(const std::string& path);
+    CSlamMapPy SlamMap() const;
 };

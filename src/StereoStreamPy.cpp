@@ -1,18 +1,139 @@
 #include "ContainersPy.h"
 #include "StereoStreamPy.h"
 
+#include <cstring>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+#include "CallbackPy.h"
 #include "EnumsPy.h"
 #include "Registration.h"
+#include "ZelCommon.h"
+
+// The stereo stream's own operations report a missing stream with the SDK's own text, and a
+// refusal under the name "res".
+#define ZEL_STEREO_GUARD()                                                                                 \
+    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                        \
+              static_cast<std::string>(::ZelDev::CZelError(::ZelDev::eServiceNotInitaliazed)))
+
+void CStereoStreamPy::Init(ZelDev::CStereoImageStream::EOutputFormat format)
+{
+    ZEL_STEREO_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }), "res");
+}
+
+void CStereoStreamPy::Start(bool flag)
+{
+    ZEL_STEREO_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }), "res");
+}
+
+void CStereoStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
+{
+    ZEL_STEREO_GUARD();
+    ZEL_CHECK(mStream->SetCroppingROI(first, second), "res");
+}
+
+CStereoImagePy CStereoFramePy::Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const
+{
+    ZEL_FRAME_GUARD(mStereoFrame, "Stereo Frame hasn't initilized");
+    return CStereoImagePy(mStereoFrame, ((*mStereoFrame).*side)());
+}
+
+CStereoImagePy CStereoFramePy::LeftFrame() const { return Half(&ZelDev::CStereoImageFrame::GetLeftFrame); }
+
+CStereoImagePy CStereoFramePy::RightFrame() const { return Half(&ZelDev::CStereoImageFrame::GetRightFrame); }
+
+namespace
+{
+    void SaveProblem(const std::string& text) { std::cout << ("CStereoFramePy::Save " + text + '\n') << std::flush; }
+
+    // The halves that are there, left first.
+    std::vector<const ZelDev::CImageFrame*> Halves(const ZelDev::CStereoImageFrame& frame)
+    {
+        std::vector<const ZelDev::CImageFrame*> halves;
+        for (const ZelDev::CImageFrame* half : {frame.GetLeftFrame(), frame.GetRightFrame()})
+            if (half)
+                halves.push_back(half);
+        return halves;
+    }
+}
+
+void CStereoFramePy::Save(const std::string& fileName) const
+{
+    if (!mStereoFrame)
+    {
+        SaveProblem("Stereo Frame hasn't initilized");
+        return;
+    }
+    const std::vector<const ZelDev::CImageFrame*> halves = Halves(*mStereoFrame);
+    if (halves.empty())
+    {
+        SaveProblem("the stereo frame holds no image");
+        return;
+    }
+    const ZelDev::CImageFrame& first = *halves.front();
+    const uint64_t height = first.Height();
+    const uint64_t bytesPerPixel = first.BytesPerPixel();
+    uint64_t width = 0;
+    for (const ZelDev::CImageFrame* half : halves)
+    {
+        if (half->Height() != height || half->Format() != first.Format() || half->BytesPerPixel() != bytesPerPixel)
+        {
+            SaveProblem("the left and right images differ in height or format");
+            return;
+        }
+        width += half->Width();
+    }
+    if (width > std::numeric_limits<uint32_t>::max())
+    {
+        SaveProblem("the images are too wide to be saved side by side");
+        return;
+    }
+
+    // Row by row: the left row, then the right row.
+    std::vector<uint8_t> pixels(width * height * bytesPerPixel);
+    uint8_t* out = pixels.data();
+    for (uint64_t y = 0; y < height; ++y)
+        for (const ZelDev::CImageFrame* half : halves)
+        {
+            const uint64_t rowBytes = uint64_t(half->Width()) * bytesPerPixel;
+            std::memcpy(out, half->GetData() + y * rowBytes, rowBytes);
+            out += rowBytes;
+        }
+
+    ZelCommon::CTiffFile::CMetaData metaData;
+    const auto result = ZelCommon::CTiffFile::Write(
+        fileName, pixels.data(), static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+        static_cast<ZelCommon::CTiffFile::ETiffFormat>(static_cast<int>(first.Format())), metaData,
+        std::numeric_limits<uint64_t>::max(), std::string());
+    if (result != ZelCommon::CTiffFile::eOK)
+        SaveProblem("Failed in CTiffFile::Write()");
+}
+
+void BindStereoFrame(py::module_& m)
+{
+    py::class_<CStereoFramePy, CBaseFramePy> cls(m, "StereoF");
+    cls.def(py::init<>());
+    cls.def(py::init<std::shared_ptr<const ZelDev::CStereoImageFrame>>());
+    cls.def_property_readonly("LeftFrame", &CStereoFramePy::LeftFrame);
+    cls.def_property_readonly("RightFrame", &CStereoFramePy::RightFrame);
+    cls.def("Save", &CStereoFramePy::Save);
+}
 
 void BindStereoStream(py::module_& m)
 {
-    ZelPy::StreamClass<CStereoStreamPy> stream(m, "StereoS");
-    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(stream.Class());
+    using Stereo = CStereoStreamPy;
+    ZelPy::StreamClass<Stereo> stream(m, "StereoS");
+    py::class_<Stereo>& cls = stream.Class();
+    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(cls);
     stream.Constructors();
     stream.Init();
-    // own: "Init"(format)
+    cls.def("Init", &Stereo::Init);
     stream.Common();
-    // own: "Start"(flag)
-    // "GetFrame" comes with the stereo frame class
-    // own: "Register", "SetCroppingROI"
+    cls.def("Start", &Stereo::Start);
+    stream.GetFrame();
+    ZelPy::DefRegister(cls, ZEL_HERE);
+    cls.def("SetCroppingROI", &Stereo::SetCroppingROI);
 }

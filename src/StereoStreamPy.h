@@ -1,14 +1,56 @@
-// The stereo stream ("StereoS") wrapper.
+// The stereo stream ("StereoS") and stereo frame ("StereoF") wrappers.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "BaseFramePy.h"
+#include "ImageFramePy.h"
 #include "StreamPy.h"
 
-// The kind's frame wrapper, defined with the kind's frame class.
-class CStereoFramePy;
+// A left and a right image taken together. Each half handed out shares the ownership of the
+// whole stereo frame.
+class CStereoFramePy : public CBaseFramePy
+{
+public:
+    CStereoFramePy() = default;
+    explicit CStereoFramePy(std::shared_ptr<const ZelDev::CStereoImageFrame> frame)
+        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mStereoFrame(std::move(frame))
+    {
+    }
+    CStereoFramePy(const CStereoFramePy& other) = default;
+    CStereoFramePy(CStereoFramePy&& other) noexcept
+        : CBaseFramePy(other), mStereoFrame(std::move(other.mStereoFrame))
+    {
+    }
+    CStereoFramePy& operator=(CStereoFramePy&& other) noexcept
+    {
+        CBaseFramePy::operator=(other);
+        mStereoFrame = std::move(other.mStereoFrame);
+        return *this;
+    }
+    ~CStereoFramePy() override = default;
+
+    CStereoImagePy LeftFrame() const;
+    CStereoImagePy RightFrame() const;
+    // Writes the two halves side by side as one TIFF image. It raises nothing: what prevents the
+    // write is reported on standard output.
+    void Save(const std::string& fileName) const;
+
+private:
+    CStereoImagePy Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const;
+
+    std::shared_ptr<const ZelDev::CStereoImageFrame> mStereoFrame;
+};
 
 class CStereoStreamPy : public CStreamPy<ZelDev::CStereoImageStream, ZelDev::CStereoImageFrame, CStereoStreamPy, CStereoFramePy>
 {
 public:
     using CStreamPy<ZelDev::CStereoImageStream, ZelDev::CStereoImageFrame, CStereoStreamPy, CStereoFramePy>::CStreamPy;
     ~CStereoStreamPy() override = default;
+
+    void Init(ZelDev::CStereoImageStream::EOutputFormat format);
+    void Start(bool flag);
+    void SetCroppingROI(uint32_t first, uint32_t second);
 };

@@ -62,7 +62,7 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindBaseFrame(m);
     BindImageFrame(m);
     BindStereoImageFrame(m);
-    // "StereoF"
+    BindStereoFrame(m);
     // "PointCloudF"
     BindPointCloudStream(m);
     BindHistogramROI(m);
@@ -71,10 +71,10 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindDepthStream(m);
     BindImageStream(m);
     BindStereoStream(m);
-    // "SlamF"
+    BindSlamFrame(m);
     BindSlamTransformationsParams(m);
-    // "SlamMapPair"
-    // "SlamMap"
+    BindSlamMapPair(m);
+    BindSlamMap(m);
     BindSlamStream(m);
     // "FeaturesTrackingParsedData"
     // "FeaturesTrackingProcessedData"

@@ -20,7 +20,8 @@ KINDS = {
 
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
-FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "HistogramS": "HistogramF", "CnnAppS": "CnnAppF"}
+FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "HistogramS": "HistogramF", "CnnAppS": "CnnAppF",
+                 "StereoS": "StereoF", "SlamS": "SlamF"}
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
 # The kinds without an "Init" that takes no argument.
@@ -92,6 +93,17 @@ def check_histogram_content(frame, width, height):
     assert histogram_content(frame) == histogram_regions(frame.FrameIndex)
 
 
+def check_stereo_content(frame, width, height):
+    check_image_content(frame.LeftFrame, width, height)
+    right = frame.RightFrame
+    assert np.array_equal(pixel_values(right), pattern(frame.FrameIndex + 1000000, width, height, right.BytesPerPixel))
+
+
+def check_slam_content(frame, width, height):
+    assert frame.Pose4x4BodyToWorld == [frame.FrameIndex + i / 4 for i in range(16)]
+    assert list(frame.DebugTrace) == [frame.FrameIndex % 128, -1, 127, -128]
+
+
 def check_cnnapp_content(frame, width, height):
     assert (frame.Width, frame.Height) == (0, 0)
     assert [face.FaceID for face in frame.FaceData] == ["person0", "person1"]
@@ -106,4 +118,6 @@ FRAME_CONTENT = {
     "ImageF": (check_image_content, lambda frame: frame.Width, "Image Frame hasn't initilized"),
     "HistogramF": (check_histogram_content, lambda frame: frame.Histograms, "Histogram Frame hasn't initilized"),
     "CnnAppF": (check_cnnapp_content, lambda frame: frame.FaceData, "CnnApp Frame hasn't initilized"),
+    "StereoF": (check_stereo_content, lambda frame: frame.LeftFrame, "Stereo Frame hasn't initilized"),
+    "SlamF": (check_slam_content, lambda frame: frame.State, "Slam Frame hasn't initilized"),
 }
