@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "SimCore.h"
+#include "SimFeaturesTracking.h"
 #include "SimFrames.h"
 
 namespace ZelSim
@@ -112,6 +113,15 @@ namespace ZelSim
             s.meta.Apply(*frame, index);
             s.meta.Apply(*frame->GetLeftFrame(), index);
             s.meta.Apply(*frame->GetRightFrame(), index);
+            return frame;
+        }
+
+        template <>
+        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CFeaturesTrackingFrame>(uint32_t index,
+                                                                                           const Settings& s)
+        {
+            auto frame = MakeFeaturesTrackingFrame(index, s.width, s.height);
+            s.meta.Apply(*frame, index);
             return frame;
         }
 
@@ -563,6 +573,18 @@ namespace ZelSim
             }
         };
 
+        class SimFeaturesTrackingStream final : public WithCropping<SimFrameStream<ZelDev::CFeaturesTrackingStream>>
+        {
+        public:
+            using WithCropping::WithCropping;
+            using WithCropping::Init;
+
+            CZelError Init(ZelDev::FeaturesTracking::EOutputType outputType) override
+            {
+                return Act("Init", {Arg(outputType)}, [this] { mEngine->Init(); });
+            }
+        };
+
         class SimCnnAppStream final : public SimFrameStream<ZelDev::CCnnAppStream>
         {
         public:
@@ -598,7 +620,7 @@ namespace ZelSim
         ZEL_SIM_CLASS(CDepthStream, SimDepthStream)
         ZEL_SIM_CLASS(CImageStream, SimImageStream)
         ZEL_SIM_CLASS(CStereoImageStream, SimStereoStream)
-        ZEL_SIM_CLASS(CFeaturesTrackingStream, WithCropping<SimFrameStream<ZelDev::CFeaturesTrackingStream>>)
+        ZEL_SIM_CLASS(CFeaturesTrackingStream, SimFeaturesTrackingStream)
         ZEL_SIM_CLASS(CPointCloudStream, SimFilterStream<ZelDev::CPointCloudStream>)
         ZEL_SIM_CLASS(CCnnAppStream, SimCnnAppStream)
         ZEL_SIM_CLASS(CCnnStream, SimCnnStream)

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "FeaturesTrackingStreamPy.h"
 #include "Registration.h"
 
 namespace ZelPy
@@ -101,8 +102,8 @@ void BindContainers(py::module_& m)
     // "MapIntCalibrationOneSensor" (comes with the calibration records)
 
     ZelPy::BindVector<ZelPy::VectorROIParams>(m, "VectorROIParams");
-    // "VectorFeaturesTrackingParsedData" (comes with the features-tracking stream)
-    // "VectorFeaturesTrackingProcessedData" (comes with the features-tracking stream)
+    ZelPy::BindVector<ZelPy::VectorFeaturesTrackingParsedData>(m, "VectorFeaturesTrackingParsedData");
+    ZelPy::BindVector<ZelPy::VectorFeaturesTrackingProcessedData>(m, "VectorFeaturesTrackingProcessedData");
     // "VectorRecognizedFaces" (comes with the CNN application stream)
     // "VectorDetectedObject" (comes with the CNN application stream)
     ZelPy::BindVector<ZelPy::VectorString>(m, "VectorString");

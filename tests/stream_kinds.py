@@ -20,7 +20,13 @@ KINDS = {
 
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
-FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF"}
+FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "FeaturesTrackingS": "FeaturesTrackingF"}
+# Frame class -> (its own properties that read the image width and height, their not-initialised
+# text).
+FRAME_SIZE = {
+    "ImageF": ("Width", "Height", "Image Frame hasn't initilized"),
+    "FeaturesTrackingF": ("ImageWidth", "ImageHeight", "FeaturesTracking Frame hasn't initilized"),
+}
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
 # The kinds without an "Init" that takes no argument.

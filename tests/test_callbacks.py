@@ -11,7 +11,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised, parse_error
-from stream_kinds import pattern, pixel_values
+from stream_kinds import FRAME_CLASSES, pattern, pixel_values
 
 WAIT = 10.0  # seconds; generous for the sanitizer run
 
@@ -20,8 +20,14 @@ WAIT = 10.0  # seconds; generous for the sanitizer run
 CALLBACK_KINDS = {
     "DepthS": ("CDepthStream", "DepthStreamPy.cpp", "Depth Stream hasn't initilized", "CDepthStreamPy::CallBack "),
     "ImageS": ("CImageStream", "ImageStreamPy.cpp", "Image Stream hasn't initilized", "CImageStreamPy::CallBack "),
+    "FeaturesTrackingS": ("CFeaturesTrackingStream", "FeaturesTrackingStreamPy.cpp",
+                          "FeaturesTracking Stream hasn't initilized", "CFeaturesTrackingStreamPy::CallBack "),
 }
-FACTORIES = {"DepthS": "CreateDepthStream", "ImageS": "CreateImageStream"}
+FACTORIES = {"DepthS": "CreateDepthStream", "ImageS": "CreateImageStream",
+             "FeaturesTrackingS": "CreateFeaturesTrackingStream"}
+# The kinds whose factory takes a streamer name where the others take a channel; the stand-in
+# reports that name as the stream's channel identifier.
+NAMED_KINDS = {"FeaturesTrackingS"}
 KIND_NAMES = list(CALLBACK_KINDS)
 
 
@@ -83,6 +89,8 @@ def fast_small_frames():
 
 def make(name, *args, sensor=None):
     sensor = sensor or zel.ZelSensor("")
+    if name in NAMED_KINDS:
+        args = tuple(str(arg) for arg in args)
     stream = getattr(sensor, FACTORIES[name])(*args)
     _made.append(stream)
     return stream
@@ -90,6 +98,13 @@ def make(name, *args, sensor=None):
 
 def sdk(name):
     return CALLBACK_KINDS[name][0]
+
+
+def has_own_content(frame):
+    """Whether the frame holds the stand-in's content for its index (8 x 4 images)."""
+    if isinstance(frame, zel.FeaturesTrackingF):
+        return [point.X for point in frame.ParsedData] == [frame.FrameIndex + k for k in range(4)]
+    return np.array_equal(pixel_values(frame), pattern(frame.FrameIndex, 8, 4, frame.BytesPerPixel))
 
 
 # --- "Register" on stream classes -------------------------------------------------------------------
@@ -114,9 +129,8 @@ def test_callable_receives_a_new_stream_object_the_frame_and_the_error(name):
     received_stream, frame, error = calls.wait(2)[1]
     assert type(received_stream) is getattr(zel, name) and received_stream is not stream
     assert received_stream.ChannelID == "3"
-    assert type(frame) is zel.ImageF
-    pixels = pixel_values(frame)
-    assert np.array_equal(pixels, pattern(frame.FrameIndex, 8, 4, frame.BytesPerPixel))
+    assert type(frame).__name__ == FRAME_CLASSES[name]
+    assert has_own_content(frame)
     assert (int(error.code), error.description) == (0, "Success")
     # The object the callable got drives the same SDK stream.
     received_stream.Stop()
