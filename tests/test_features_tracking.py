@@ -8,12 +8,12 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from own_operations import members_from, own_operation_tests
 
 S = zel.FeaturesTrackingS
 F = zel.FeaturesTrackingF
 TEXT = "FeaturesTracking Stream hasn't initilized"
 FRAME_TEXT = "FeaturesTracking Frame hasn't initilized"
-REFUSED = 0x05000125
 PARSED_OP = "CFeaturesTrackingFrame::GetParsedData"
 PROCESSED_OP = "CFeaturesTrackingFrame::GetProcessedData"
 
@@ -26,7 +26,6 @@ OWN = [
     ("Init-Processed", lambda s: s.Init(S.Processed), "Init", ["2"]),
     ("SetCroppingROI", lambda s: s.SetCroppingROI(4294967295, 7), "SetCroppingROI", ["4294967295", "7"]),
 ]
-IDS = [case[0] for case in OWN]
 
 
 def stream():
@@ -58,8 +57,7 @@ def expected_fields(index, k, count=4):
 # --- the stream ------------------------------------------------------------------------------------
 
 def test_classes_and_members_in_registration_order():
-    members = [name for name in S.__dict__ if not name.startswith("_")]
-    assert members[members.index("Init"):] == [
+    assert members_from(S, "Init") == [
         "Init", "Start", "Stop", "Terminate", "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID",
         "GetFrame", "Register", "SetCroppingROI",
     ]
@@ -68,28 +66,10 @@ def test_classes_and_members_in_registration_order():
     assert zel.FeaturesTrackingProcessedData.__bases__ == (zel.FeaturesTrackingParsedData,)
 
 
-@pytest.mark.parametrize("call", [case[1] for case in OWN], ids=IDS)
-def test_own_operations_refuse_a_stream_without_sdk_stream(call):
-    sim.empty("CZelSensorExt::CreateFeaturesTrackingStream")
-    for s in (S(), stream()):
-        parts = expect_not_initialised(lambda: call(s), TEXT)
-        assert parts["file"].endswith("FeaturesTrackingStreamPy.cpp")
-    assert not sim.journal("CFeaturesTrackingStream::")
-
-
-@pytest.mark.parametrize("call, op, args", [case[1:] for case in OWN], ids=IDS)
-def test_own_operations_reach_the_sdk_stream(call, op, args):
-    s = stream()
-    assert call(s) is None
-    assert sim.journal("CFeaturesTrackingStream::") == [("CFeaturesTrackingStream::" + op, args)]
-
-
-@pytest.mark.parametrize("call, op", [case[1:3] for case in OWN], ids=IDS)
-def test_own_operations_raise_the_sdk_refusal(call, op):
-    s = stream()
-    sim.fail("CFeaturesTrackingStream::" + op, REFUSED, "tracking refused")
-    parts = expect_error(lambda: call(s), "err", REFUSED, "tracking refused")
-    assert parts["file"].endswith("FeaturesTrackingStreamPy.cpp")
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
+    S, stream, "CZelSensorExt::CreateFeaturesTrackingStream", "CFeaturesTrackingStream", TEXT,
+    "FeaturesTrackingStreamPy.cpp", OWN)
 
 
 def test_init_without_arguments_is_the_template_form():
@@ -117,12 +97,8 @@ def test_wrong_arguments_are_type_errors(call):
 
 def empty_frames():
     """A frame object made by Python, and one polled when the SDK succeeds without a frame."""
-    s = stream()
-    s.Start()
     sim.empty("CFeaturesTrackingStream::GetFrame")
-    polled = s.GetFrame()
-    s.Stop()
-    return [F(), polled]
+    return [F(), grab()]
 
 
 @pytest.mark.parametrize("prop", FRAME_PROPERTIES)
@@ -151,7 +127,7 @@ def test_frame_reads_the_sdk_frame():
     sim.set_value("frame.height", 200)
     frame = grab()
     n = frame.FrameIndex
-    assert n >= 1
+    assert n >= 1 and frame.Valid is True and frame.Timestamp == n * 1000
     assert (frame.ImageWidth, frame.ImageHeight) == (320, 200)
     assert frame.OutputType == S.Processed and isinstance(frame.OutputType, S.EOutputType)
     assert (frame.KeyPointNumber, frame.KeyPointNumberLeft, frame.KeyPointNumberRight) == (4, 2, 2)
@@ -250,12 +226,7 @@ def test_properties_are_read_only():
 def test_frame_and_records_outlive_their_stream():
     gc.collect()
     before = sim.live("frame")
-    s = stream()
-    s.Start()
-    frame = s.GetFrame()
-    s.Stop()
-    s.Terminate()
-    del s
+    frame = grab()  # its stream object is gone
     gc.collect()
     n = frame.FrameIndex
     parsed = frame.ParsedData

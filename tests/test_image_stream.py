@@ -4,12 +4,12 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import expect_error, expect_not_initialised
+from conftest import expect_not_initialised
+from own_operations import members_from, own_operation_tests
 
 I = zel.ImageS
 TEXT = "Image Stream hasn't initilized"
 STREAM_TEXT = "Stream hasn't initilized"
-REFUSED = 0x05000124
 
 # Every own operation: (id, call, the stand-in's operation, its journal arguments).
 OWN = [
@@ -18,7 +18,6 @@ OWN = [
     ("Start-false", lambda s: s.Start(False), "Start(flag)", ["false"]),
     ("SetCroppingROI", lambda s: s.SetCroppingROI(4000000000, 0), "SetCroppingROI", ["4000000000", "0"]),
 ]
-IDS = [case[0] for case in OWN]
 
 
 def image():
@@ -26,35 +25,15 @@ def image():
 
 
 def test_members_in_registration_order():
-    members = [name for name in I.__dict__ if not name.startswith("_")]
-    assert members[members.index("Init"):] == [
+    assert members_from(I, "Init") == [
         "Init", "Start", "Stop", "Terminate", "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID",
         "GetFrame", "Register", "SetCroppingROI",
     ]
 
 
-@pytest.mark.parametrize("call", [case[1] for case in OWN], ids=IDS)
-def test_own_operations_refuse_a_stream_without_sdk_stream(call):
-    sim.empty("CZelSensorExt::CreateImageStream")
-    for stream in (I(), image()):
-        parts = expect_not_initialised(lambda: call(stream), TEXT)
-        assert parts["file"].endswith("ImageStreamPy.cpp")
-    assert not sim.journal("CImageStream::")
-
-
-@pytest.mark.parametrize("call, op, args", [case[1:] for case in OWN], ids=IDS)
-def test_own_operations_reach_the_sdk_stream(call, op, args):
-    stream = image()
-    assert call(stream) is None
-    assert sim.journal("CImageStream::") == [("CImageStream::" + op, args)]
-
-
-@pytest.mark.parametrize("call, op", [case[1:3] for case in OWN], ids=IDS)
-def test_own_operations_raise_the_sdk_refusal(call, op):
-    stream = image()
-    sim.fail("CImageStream::" + op, REFUSED, "image refused")
-    parts = expect_error(lambda: call(stream), "err", REFUSED, "image refused")
-    assert parts["file"].endswith("ImageStreamPy.cpp")
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
+    I, image, "CZelSensorExt::CreateImageStream", "CImageStream", TEXT, "ImageStreamPy.cpp", OWN)
 
 
 @pytest.mark.parametrize(
@@ -77,8 +56,7 @@ def test_start_forms_are_different_sdk_operations():
     stream.Start(False)
     assert stream.State == zel.EStreamState.Started
     stream.Stop()
-    calls = [entry for entry in sim.journal("CImageStream::Start")]
-    assert calls == [("CImageStream::Start", [""]), ("CImageStream::Start(flag)", ["false"])]
+    assert sim.journal("CImageStream::Start") == [("CImageStream::Start", [""]), ("CImageStream::Start(flag)", ["false"])]
 
 
 @pytest.mark.parametrize(
