@@ -12,6 +12,28 @@
 #include "ZelError.h"
 #include "ZelRecords.h"
 
+namespace ZelDev::FeaturesTracking
+{
+    // One key point as the device parsed it.
+    struct CParsedData
+    {
+        uint32_t Descriptor[16];
+        float X;
+        float Y;
+        float Angle;
+        uint32_t PatternSize;
+        // Nonzero for a key point of the right image.
+        int32_t IsRightImage;
+    };
+
+    // A parsed key point with the tracking results.
+    struct CProcessedData : CParsedData
+    {
+        uint32_t UniqId;
+        uint32_t Confidence;
+    };
+}
+
 namespace ZelDev
 {
     // What every frame carries: its metadata.
@@ -100,13 +122,36 @@ namespace ZelDev
         CImuFrame();
     };
 
+    // The key points found in one processed image. Either record array may be missing (null);
+    // the one present holds GetKeyPointNumber() records.
     class CFeaturesTrackingFrame : public CGeneralFrame
     {
     public:
         ~CFeaturesTrackingFrame() override;
 
+        const FeaturesTracking::CParsedData* GetParsedData() const;
+        const FeaturesTracking::CProcessedData* GetProcessedData() const;
+        uint32_t GetKeyPointNumber() const;
+        uint16_t GetImageWidth() const;
+        uint16_t GetImageHeight() const;
+        FeaturesTracking::EOutputType GetOutputType() const;
+        // The frame's descriptor block (null when there is none) and its size.
+        const uint32_t* GetDescriptor() const;
+        uint32_t GetDescriptorSize() const;
+
+        virtual uint32_t GetKeyPointNumberRight() const;
+        virtual uint32_t GetKeyPointNumberLeft() const;
+
     protected:
         CFeaturesTrackingFrame();
+        const FeaturesTracking::CParsedData* mParsedData = nullptr;
+        const FeaturesTracking::CProcessedData* mProcessedData = nullptr;
+        uint32_t mKeyPointNumber = 0;
+        uint16_t mImageWidth = 0;
+        uint16_t mImageHeight = 0;
+        FeaturesTracking::EOutputType mOutputType = FeaturesTracking::eRaw;
+        const uint32_t* mDescriptor = nullptr;
+        uint32_t mDescriptorSize = 0;
     };
 
     // A pose of the SLAM stream: a 4 x 4 matrix, row after row.

@@ -127,6 +127,9 @@ namespace ZelDev
                                     public CFrameSource<CFeaturesTrackingStream, CFeaturesTrackingFrame>
     {
     public:
+        using CBaseStream::Init;
+
+        virtual CZelError Init(FeaturesTracking::EOutputType outputType) = 0;
         virtual CZelError SetCroppingROI(uint32_t first, uint32_t second) = 0;
     };
 

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "SimCore.h"
+#include "SimFeaturesTracking.h"
 #include "SimFrames.h"
 
 namespace ZelSim
@@ -124,6 +125,15 @@ namespace ZelSim
         std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CSlamFrame>(uint32_t index, const Settings& s)
         {
             auto frame = MakeSlamFrame(index);
+            s.meta.Apply(*frame, index);
+            return frame;
+        }
+
+        template <>
+        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CFeaturesTrackingFrame>(uint32_t index,
+                                                                                           const Settings& s)
+        {
+            auto frame = MakeFeaturesTrackingFrame(index, s.width, s.height);
             s.meta.Apply(*frame, index);
             return frame;
         }
@@ -588,6 +598,18 @@ namespace ZelSim
             }
         };
 
+        class SimFeaturesTrackingStream final : public WithCropping<SimFrameStream<ZelDev::CFeaturesTrackingStream>>
+        {
+        public:
+            using WithCropping::WithCropping;
+            using WithCropping::Init;
+
+            CZelError Init(ZelDev::FeaturesTracking::EOutputType outputType) override
+            {
+                return Act("Init", {Arg(outputType)}, [this] { mEngine->Init(); });
+            }
+        };
+
         // Keeps the enrolled persons.
         class SimCnnAppStream final : public SimFrameStream<ZelDev::CCnnAppStream>
         {
@@ -723,7 +745,7 @@ namespace ZelSim
         ZEL_SIM_CLASS(CDepthStream, SimDepthStream)
         ZEL_SIM_CLASS(CImageStream, SimImageStream)
         ZEL_SIM_CLASS(CStereoImageStream, SimStereoStream)
-        ZEL_SIM_CLASS(CFeaturesTrackingStream, WithCropping<SimFrameStream<ZelDev::CFeaturesTrackingStream>>)
+        ZEL_SIM_CLASS(CFeaturesTrackingStream, SimFeaturesTrackingStream)
         ZEL_SIM_CLASS(CPointCloudStream, SimFilterStream<ZelDev::CPointCloudStream>)
         ZEL_SIM_CLASS(CSlamStream, SimSlamStream)
         ZEL_SIM_CLASS(CCnnAppStream, SimCnnAppStream)

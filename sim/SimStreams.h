@@ -22,7 +22,8 @@
 // the pixel value (n + y * width + x) mod 2^(8 * bytes per pixel), stored little-endian. A
 // stereo frame's left half uses n, its right half n + 1000000. Metadata of frame n:
 // Timestamp n * 1000, ServiceTimestamp n * 1000 + 1, StreamTimestamp n * 1000 + 2, Valid,
-// Score 100, CalibrationTemperature 25, the rest 0 / false.
+// Score 100, CalibrationTemperature 25, the rest 0 / false. Features-tracking frames carry key
+// points instead of pixels: SimFeaturesTracking.h.
 //
 // Operation names (journal and scripting), with <S> the SDK stream class, e.g. "CDepthStream":
 //   "<S>::Init", "<S>::Start" [options] ("CCnnAppStream::Start" [network, options] for the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CnnAppStreamPy.h"
+#include "FeaturesTrackingStreamPy.h"
 #include "HistogramStreamPy.h"
 #include "Registration.h"
 
@@ -103,8 +104,8 @@ void BindContainers(py::module_& m)
     // "MapIntCalibrationOneSensor" (comes with the calibration records)
 
     ZelPy::BindVector<ZelPy::VectorROIParams>(m, "VectorROIParams");
-    // "VectorFeaturesTrackingParsedData" (comes with the features-tracking stream)
-    // "VectorFeaturesTrackingProcessedData" (comes with the features-tracking stream)
+    ZelPy::BindVector<ZelPy::VectorFeaturesTrackingParsedData>(m, "VectorFeaturesTrackingParsedData");
+    ZelPy::BindVector<ZelPy::VectorFeaturesTrackingProcessedData>(m, "VectorFeaturesTrackingProcessedData");
     ZelPy::BindVector<ZelPy::VectorRecognizedFaces>(m, "VectorRecognizedFaces");
     ZelPy::BindVector<ZelPy::VectorDetectedObject>(m, "VectorDetectedObject");
     ZelPy::BindVector<ZelPy::VectorString>(m, "VectorString");

@@ -1,14 +1,98 @@
-// The features-tracking stream ("FeaturesTrackingS") wrapper.
+// The features-tracking stream ("FeaturesTrackingS") wrapper, its frame ("FeaturesTrackingF") and
+// the two key-point records ("FeaturesTrackingParsedData", "FeaturesTrackingProcessedData").
 #pragma once
 
-#include "StreamPy.h"
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
-// The kind's frame wrapper, defined with the kind's frame class.
-class CFeaturesTrackingFramePy;
+#include "BaseFramePy.h"
+#include "StreamPy.h"
+#include "ZelFrames.h"
+
+// One key point as the device parsed it: a copy of the SDK record.
+class CFeaturesTrackingParsedDataPy
+{
+public:
+    explicit CFeaturesTrackingParsedDataPy(const ZelDev::FeaturesTracking::CParsedData& data) : mParsedData(data) {}
+
+    std::array<uint32_t, 16> Descriptor() const;
+    // The coordinates rounded to the nearest whole number (halves up), as unsigned 32 bits.
+    uint32_t X() const;
+    uint32_t Y() const;
+    float Angle() const { return mParsedData.Angle; }
+    uint32_t PatternSize() const { return mParsedData.PatternSize; }
+    bool IsRightImage() const { return mParsedData.IsRightImage != 0; }
+
+private:
+    ZelDev::FeaturesTracking::CParsedData mParsedData;
+};
+
+// A processed key point: its parsed part, and the whole SDK record.
+class CFeaturesTrackingProcessedDataPy : public CFeaturesTrackingParsedDataPy
+{
+public:
+    explicit CFeaturesTrackingProcessedDataPy(const ZelDev::FeaturesTracking::CProcessedData& data)
+        : CFeaturesTrackingParsedDataPy(static_cast<const ZelDev::FeaturesTracking::CParsedData&>(data)),
+          mProcessedData(data)
+    {
+    }
+
+    uint32_t UniqId() const { return mProcessedData.UniqId; }
+    uint32_t Confidence() const { return mProcessedData.Confidence; }
+
+private:
+    ZelDev::FeaturesTracking::CProcessedData mProcessedData;
+};
+
+// The frame keeps the key-point records it has read once, per record kind. Copying shares the SDK
+// frame and copies the records read; moving, and assigning another frame wrapper, take the other's
+// SDK frame and records in place of its own.
+class CFeaturesTrackingFramePy : public CBaseFramePy
+{
+public:
+    CFeaturesTrackingFramePy() = default;
+    explicit CFeaturesTrackingFramePy(std::shared_ptr<const ZelDev::CFeaturesTrackingFrame> frame)
+        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mFeaturesTrackingFrame(std::move(frame))
+    {
+    }
+    CFeaturesTrackingFramePy(const CFeaturesTrackingFramePy& other) = default;
+    CFeaturesTrackingFramePy(CFeaturesTrackingFramePy&& other) = default;
+    CFeaturesTrackingFramePy& operator=(const CFeaturesTrackingFramePy& other) = default;
+    CFeaturesTrackingFramePy& operator=(CFeaturesTrackingFramePy&& other) = default;
+    ~CFeaturesTrackingFramePy() override = default;
+
+    virtual uint32_t KeyPointNumberRight() const;
+    virtual uint32_t KeyPointNumberLeft() const;
+
+    // The records, read from the SDK frame on first use; empty while the frame has none.
+    const std::vector<CFeaturesTrackingParsedDataPy>& ParsedData();
+    const std::vector<CFeaturesTrackingProcessedDataPy>& ProcessedData();
+    uint16_t ImageWidth() const;
+    uint16_t ImageHeight() const;
+    ZelDev::FeaturesTracking::EOutputType OutputType() const;
+    uint32_t KeyPointNumber() const;
+    // The first word of the frame's descriptor block, or nothing when it has none.
+    std::optional<uint32_t> Descriptor() const;
+    uint32_t DescriptorSize() const;
+
+private:
+    const ZelDev::CFeaturesTrackingFrame& Frame() const;
+
+    std::vector<CFeaturesTrackingParsedDataPy> mParsedData;
+    std::vector<CFeaturesTrackingProcessedDataPy> mProcessedData;
+    std::shared_ptr<const ZelDev::CFeaturesTrackingFrame> mFeaturesTrackingFrame;
+};
 
 class CFeaturesTrackingStreamPy : public CStreamPy<ZelDev::CFeaturesTrackingStream, ZelDev::CFeaturesTrackingFrame, CFeaturesTrackingStreamPy, CFeaturesTrackingFramePy>
 {
 public:
     using CStreamPy<ZelDev::CFeaturesTrackingStream, ZelDev::CFeaturesTrackingFrame, CFeaturesTrackingStreamPy, CFeaturesTrackingFramePy>::CStreamPy;
     ~CFeaturesTrackingStreamPy() override = default;
+
+    void Init(ZelDev::FeaturesTracking::EOutputType outputType);
+    void SetCroppingROI(uint32_t first, uint32_t second);
 };

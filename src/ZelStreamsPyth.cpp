@@ -76,9 +76,9 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindSlamMapPair(m);
     BindSlamMap(m);
     BindSlamStream(m);
-    // "FeaturesTrackingParsedData"
-    // "FeaturesTrackingProcessedData"
-    // "FeaturesTrackingF"
+    BindFeaturesTrackingParsedData(m);
+    BindFeaturesTrackingProcessedData(m);
+    BindFeaturesTrackingFrame(m);
     BindFeaturesTrackingStream(m);
     // "ImuF"
     BindImuStream(m);

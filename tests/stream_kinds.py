@@ -21,7 +21,8 @@ KINDS = {
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
 FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "HistogramS": "HistogramF", "CnnAppS": "CnnAppF",
-                 "StereoS": "StereoF", "SlamS": "SlamF"}
+                 "StereoS": "StereoF", "SlamS": "SlamF",
+                 "FeaturesTrackingS": "FeaturesTrackingF"}
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
 # The kinds without an "Init" that takes no argument.
@@ -104,6 +105,11 @@ def check_slam_content(frame, width, height):
     assert list(frame.DebugTrace) == [frame.FrameIndex % 128, -1, 127, -128]
 
 
+def check_features_tracking_content(frame, width, height):
+    assert (frame.ImageWidth, frame.ImageHeight) == (width, height)
+    assert [point.X for point in frame.ParsedData] == [frame.FrameIndex + k for k in range(4)]
+
+
 def check_cnnapp_content(frame, width, height):
     assert (frame.Width, frame.Height) == (0, 0)
     assert [face.FaceID for face in frame.FaceData] == ["person0", "person1"]
@@ -119,5 +125,7 @@ FRAME_CONTENT = {
     "HistogramF": (check_histogram_content, lambda frame: frame.Histograms, "Histogram Frame hasn't initilized"),
     "CnnAppF": (check_cnnapp_content, lambda frame: frame.FaceData, "CnnApp Frame hasn't initilized"),
     "StereoF": (check_stereo_content, lambda frame: frame.LeftFrame, "Stereo Frame hasn't initilized"),
+    "FeaturesTrackingF": (check_features_tracking_content, lambda frame: frame.ImageWidth,
+                          "FeaturesTracking Frame hasn't initilized"),
     "SlamF": (check_slam_content, lambda frame: frame.State, "Slam Frame hasn't initilized"),
 }

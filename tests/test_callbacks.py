@@ -23,7 +23,12 @@ CALLBACK_KINDS = {
                    "CHistogramStreamPy::CallBack "),
     "CnnAppS": ("CCnnAppStream", "CnnAppStreamPy.cpp", "CnnApp Stream hasn't initilized",
                 "CCnnAppStreamPy::CallBack "),
+    "FeaturesTrackingS": ("CFeaturesTrackingStream", "FeaturesTrackingStreamPy.cpp",
+                          "FeaturesTracking Stream hasn't initilized", "CFeaturesTrackingStreamPy::CallBack "),
 }
+# The kinds whose factory takes a streamer name where the others take a channel; the stand-in
+# reports that name as the stream's channel identifier.
+NAMED_KINDS = {"FeaturesTrackingS"}
 KIND_NAMES = list(CALLBACK_KINDS)
 
 
@@ -87,6 +92,8 @@ def make(name, *args, sensor=None):
     """A stream of the class from the sensor's factory, with `args` or else the factory's usual ones."""
     sensor = sensor or zel.ZelSensor("")
     _, factory, usual_args = KINDS[name]
+    if name in NAMED_KINDS:
+        args = tuple(str(arg) for arg in args)
     stream = getattr(sensor, factory)(*(args or usual_args))
     _made.append(stream)
     return stream
@@ -94,6 +101,13 @@ def make(name, *args, sensor=None):
 
 def sdk(name):
     return CALLBACK_KINDS[name][0]
+
+
+def has_own_content(frame):
+    """Whether the frame holds the stand-in's content for its index (8 x 4 images)."""
+    if isinstance(frame, zel.FeaturesTrackingF):
+        return [point.X for point in frame.ParsedData] == [frame.FrameIndex + k for k in range(4)]
+    return np.array_equal(pixel_values(frame), pattern(frame.FrameIndex, 8, 4, frame.BytesPerPixel))
 
 
 # --- "Register" on stream classes -------------------------------------------------------------------
