@@ -63,7 +63,7 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindImageFrame(m);
     BindStereoImageFrame(m);
     // "StereoF"
-    // "PointCloudF"
+    BindPointCloudFrame(m);
     BindPointCloudStream(m);
     // "HistogramROI"
     // "HistogramF"
@@ -80,7 +80,7 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     // "FeaturesTrackingProcessedData"
     // "FeaturesTrackingF"
     BindFeaturesTrackingStream(m);
-    // "ImuF"
+    BindImuFrame(m);
     BindImuStream(m);
     BindInjectionStream(m);
     // "RecognizedFace"
