@@ -20,7 +20,13 @@ KINDS = {
 
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
-FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF"}
+FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "PointCloudS": "PointCloudF", "ImuS": "ImuF"}
+# Frame class -> (one of its own properties, what it raises when the object holds no frame).
+FRAME_OWN = {
+    "ImageF": ("Width", "Image Frame hasn't initilized"),
+    "PointCloudF": ("NumOfPoints", "PointCloud Frame hasn't initilized"),
+    "ImuF": ("SubIndexFrame", "Imu Frame hasn't initilized"),
+}
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
 # The kinds without an "Init" that takes no argument.

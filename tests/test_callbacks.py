@@ -11,7 +11,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised, parse_error
-from stream_kinds import pattern, pixel_values
+from stream_kinds import FRAME_CLASSES, pattern, pixel_values
 
 WAIT = 10.0  # seconds; generous for the sanitizer run
 
@@ -20,8 +20,12 @@ WAIT = 10.0  # seconds; generous for the sanitizer run
 CALLBACK_KINDS = {
     "DepthS": ("CDepthStream", "DepthStreamPy.cpp", "Depth Stream hasn't initilized", "CDepthStreamPy::CallBack "),
     "ImageS": ("CImageStream", "ImageStreamPy.cpp", "Image Stream hasn't initilized", "CImageStreamPy::CallBack "),
+    "PointCloudS": ("CPointCloudStream", "PointCloudStreamPy.cpp", "PointCloud Stream hasn't initilized",
+                    "CPointCloudStreamPy::CallBack "),
+    "ImuS": ("CImuStream", "ImuStreamPy.cpp", "Imu Stream hasn't initilized", "CImuStreamPy::CallBack "),
 }
-FACTORIES = {"DepthS": "CreateDepthStream", "ImageS": "CreateImageStream"}
+FACTORIES = {"DepthS": "CreateDepthStream", "ImageS": "CreateImageStream", "PointCloudS": "CreatePointCloudStream",
+             "ImuS": "CreateImuStream"}
 KIND_NAMES = list(CALLBACK_KINDS)
 
 
@@ -114,9 +118,10 @@ def test_callable_receives_a_new_stream_object_the_frame_and_the_error(name):
     received_stream, frame, error = calls.wait(2)[1]
     assert type(received_stream) is getattr(zel, name) and received_stream is not stream
     assert received_stream.ChannelID == "3"
-    assert type(frame) is zel.ImageF
-    pixels = pixel_values(frame)
-    assert np.array_equal(pixels, pattern(frame.FrameIndex, 8, 4, frame.BytesPerPixel))
+    assert type(frame).__name__ == FRAME_CLASSES[name]
+    if type(frame) is zel.ImageF:
+        pixels = pixel_values(frame)
+        assert np.array_equal(pixels, pattern(frame.FrameIndex, 8, 4, frame.BytesPerPixel))
     assert (int(error.code), error.description) == (0, "Success")
     # The object the callable got drives the same SDK stream.
     received_stream.Stop()

@@ -8,7 +8,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
-from stream_kinds import DELIVERING, FRAME_CLASSES, KINDS, OWN_INIT_ONLY, create, factory_op, sdk_class, sensor
+from stream_kinds import DELIVERING, FRAME_CLASSES, FRAME_OWN, KINDS, OWN_INIT_ONLY, create, factory_op, sdk_class, sensor
 
 STREAM_TEXT = "Stream hasn't initilized"
 WRONG_STATE = 0x050003E9
@@ -179,7 +179,8 @@ def test_get_frame_returns_a_new_frame_object_each_time(name):
     assert type(first).__name__ == FRAME_CLASSES[name]
     assert first is not second
     assert second.FrameIndex > first.FrameIndex >= 1
-    assert first.Width == 640 and first.Height == 480
+    if FRAME_CLASSES[name] == "ImageF":
+        assert first.Width == 640 and first.Height == 480
     assert sim.journal(sdk_class(name) + "::GetFrame") == [(sdk_class(name) + "::GetFrame", ["0"])] * 2
 
 
@@ -202,7 +203,8 @@ def test_get_frame_succeeding_without_a_frame(name):
     frame = stream.GetFrame()
     assert type(frame).__name__ == FRAME_CLASSES[name]
     expect_error(lambda: frame.FrameIndex, "eInvalidFrameFromService", 0x05000022, "Frame hasn't initilized")
-    expect_error(lambda: frame.Width, "eInvalidFrameFromService", 0x05000022, "Image Frame hasn't initilized")
+    prop, text = FRAME_OWN[FRAME_CLASSES[name]]
+    expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", 0x05000022, text)
 
 
 def test_get_frame_on_a_stream_not_started_reports_the_sdk_answer():
