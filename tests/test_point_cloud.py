@@ -71,6 +71,27 @@ def empty_frame():
     return frame
 
 
+def deliver(stream, take, count):
+    """Hands the stream object and frame of the first `count` callback calls to `take`, with the
+    stream started until then; the stream is stopped and unregistered again."""
+    sim.set_value("stream.fps", 400)
+    taken, done = [], threading.Event()
+
+    def receive(s, frame, error):
+        if len(taken) < count:
+            taken.append(take(s, frame))
+        else:
+            done.set()
+
+    stream.Register(receive)
+    try:
+        stream.Start()
+        assert done.wait(10)
+    finally:
+        stream.Stop()
+        stream.Register(None)
+
+
 # --- the stream -------------------------------------------------------------------------------------
 
 def test_members_in_registration_order():
@@ -161,23 +182,10 @@ def test_point_cloud_fps_lives_in_the_wrapper_object():
 
 
 def test_stream_object_of_a_callback_starts_at_rate_1():
-    sim.set_value("stream.fps", 400)
     stream, received = point_cloud(), []
     stream.PointCloudFPS = 25
-    done = threading.Event()
-
-    def keep(s, frame, error):
-        received.append(s.PointCloudFPS)
-        done.set()
-
-    stream.Register(keep)
-    try:
-        stream.Start()
-        assert done.wait(10)
-    finally:
-        stream.Stop()
-        stream.Register(None)
-    assert received[0] == 1 and stream.PointCloudFPS == 25
+    deliver(stream, lambda s, frame: received.append(s.PointCloudFPS), 1)
+    assert received == [1] and stream.PointCloudFPS == 25
 
 
 def test_decimation_factor_is_the_pair_the_sdk_fills():
@@ -318,23 +326,8 @@ def test_array_keeps_the_sdk_frame_alive():
 def test_arrays_taken_in_a_callback_stay_valid_after_it():
     gc.collect()
     before = sim.live("frame")
-    sim.set_value("stream.fps", 400)
     stream, kept = point_cloud(), []
-    done = threading.Event()
-
-    def keep(s, frame, error):
-        if len(kept) < 3:
-            kept.append((frame.FrameIndex, frame.FloatData))
-        else:
-            done.set()
-
-    stream.Register(keep)
-    try:
-        stream.Start()
-        assert done.wait(10)
-    finally:
-        stream.Stop()
-        stream.Register(None)
+    deliver(stream, lambda s, frame: kept.append((frame.FrameIndex, frame.FloatData)), 3)
     stream.Terminate()
     del stream
     gc.collect()
