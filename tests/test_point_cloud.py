@@ -226,8 +226,16 @@ OWN_PROPERTIES = ["FloatData", "ShortData", "NumOfPoints", "Format", "BufferSize
                   "ExposureParams"]
 
 
-def test_frame_without_frame_refuses_every_property_but_bytes_per_format():
-    frame = empty_frame()
+def callback_empty_frame():
+    sim.empty("CPointCloudStream::Callback", -1)
+    frames = []
+    deliver(point_cloud(), lambda s, frame: frames.append(frame), 1)
+    return frames[0]
+
+
+@pytest.mark.parametrize("make", [empty_frame, callback_empty_frame], ids=["polled", "callback"])
+def test_frame_without_frame_refuses_every_property_but_bytes_per_format(make):
+    frame = make()
     assert type(frame) is zel.PointCloudF
     for prop in OWN_PROPERTIES:
         parts = expect_error(lambda: getattr(frame, prop), *INVALID, FRAME_TEXT)
