@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,9 +115,28 @@ namespace ZelDev
 
     // The frames of the other stream kinds. Their contents are read through their own
     // accessors; every one carries the metadata of CBaseFrame.
+    // The samples of the inertial sensors taken together: one three-component value per sensor
+    // type present.
     struct CImuFrame : public CBaseFrame
     {
+        using CSample = CPoint<float, 3, LessFunctorFloat>;
+
         ~CImuFrame() override;
+
+        // Copies the sample of `type` into `point`; false (and `point` unchanged) when the frame
+        // holds none.
+        bool GetSensorData(EImuType type, CSample& point) const
+        {
+            const auto found = SensorsData.find(type);
+            if (found == SensorsData.end())
+                return false;
+            point = found->second;
+            return true;
+        }
+
+        std::map<EImuType, CSample> SensorsData;
+        uint32_t SubIndexFrame = 0;
+        float Temperature = 0.0f;
 
     protected:
         CImuFrame();
@@ -198,6 +218,8 @@ namespace ZelDev
         CHistogramFrame();
     };
 
+    // Points back to back in the frame's buffer, laid out as the format says. BytesPerPoint() is
+    // what the frame reports per point; the buffer holds DataSize() bytes whatever it says.
     class CPointCloudFrame : public CGeneralFrame
     {
     public:
@@ -205,8 +227,21 @@ namespace ZelDev
 
         ~CPointCloudFrame() override;
 
+        uint32_t GetNumOfPoints() const { return mNumOfPoints; }
+        // The exposure of each sensor that contributed, by sensor identifier.
+        const std::map<unsigned short, CExposureParams>& GetExposureParams() const { return mExposureParams; }
+        EFormat GetFormat() const;
+        uint32_t BytesPerPoint() const;
+        // The size of one point of a format (0 for a number that is no format).
+        static uint32_t BytesPerFormat(EFormat format);
+        uint32_t GetDataSize() const { return static_cast<uint32_t>(DataSize()); }
+
     protected:
         CPointCloudFrame();
+        uint32_t mNumOfPoints = 0;
+        EFormat mFormat = ePointCloudFloatPoints;
+        uint32_t mBytesPerPoint = 0;
+        std::map<unsigned short, CExposureParams> mExposureParams;
     };
 
     // The results of a neural-network application: what the output type says the network

@@ -121,6 +121,13 @@ namespace ZelDev
 
     class CImuStream : public CBaseStream, public CFrameSource<CImuStream, CImuFrame>
     {
+    public:
+        // Two numbers per sensor type, in the library's units.
+        using ImuParams = std::map<EImuType, std::pair<float, float>>;
+
+        virtual CZelError GetTemperature(float& temperature) = 0;
+        virtual CZelError GetImuParams(ImuParams& params) = 0;
+        virtual CZelError SetImuParams(const ImuParams& params) = 0;
     };
 
     class CFeaturesTrackingStream : public CBaseStream,
@@ -187,6 +194,16 @@ namespace ZelDev
                               public CFrameSource<CPointCloudStream, CPointCloudFrame>,
                               public CDepthFilterControl
     {
+    public:
+        using CVoxelFilterParams = ZelDev::CVoxelFilterParams;
+        using DecimationFactor = std::pair<uint32_t, uint32_t>;
+        using CBaseStream::Init;
+
+        virtual CZelError Init(ERegistationType registration, uint32_t number) = 0;
+        virtual CZelError Init(CVoxelFilterParams& params) = 0;
+        virtual CZelError SetPointCloudFPS(uint32_t fps) = 0;
+        virtual CZelError SetDecimationFactor(const DecimationFactor& factor) = 0;
+        virtual CZelError GetDecimationFactor(DecimationFactor& factor) = 0;
     };
 
     class CCnnAppStream : public CBaseStream, public CFrameSource<CCnnAppStream, CCnnAppFrame>

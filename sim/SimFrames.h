@@ -76,4 +76,18 @@ namespace ZelSim
     private:
         LiveToken mToken{"frame"};
     };
+
+    // Frame n of a kind before its metadata is applied: metadata only, unless the kind's own
+    // source of the stand-in produces its content (specialisations below).
+    template <class F>
+    std::shared_ptr<F> MakeContentFrame(uint32_t)
+    {
+        return std::make_shared<SimPlainFrame<F>>();
+    }
+
+    // SimImu.cpp, SimPointCloud.cpp.
+    template <>
+    std::shared_ptr<ZelDev::CImuFrame> MakeContentFrame<ZelDev::CImuFrame>(uint32_t index);
+    template <>
+    std::shared_ptr<ZelDev::CPointCloudFrame> MakeContentFrame<ZelDev::CPointCloudFrame>(uint32_t index);
 }

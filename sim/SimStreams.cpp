@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -91,7 +92,7 @@ namespace ZelSim
         template <class F>
         std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame(uint32_t index, const Settings& s)
         {
-            auto frame = std::make_shared<SimPlainFrame<F>>();
+            auto frame = MakeContentFrame<F>(index);
             s.meta.Apply(*frame, index);
             return frame;
         }
@@ -729,6 +730,86 @@ namespace ZelSim
             CZelError StopNetwork() override { return Call(Op("StopNetwork")); }
         };
 
+        // The IMU stream's temperature and parameters (SimImu.cpp describes them).
+        class SimImuStream final : public SimFrameStream<ZelDev::CImuStream>
+        {
+        public:
+            using SimFrameStream::SimFrameStream;
+
+            CZelError GetTemperature(float& temperature) override
+            {
+                CZelError e = Call(Op("GetTemperature"));
+                if (!Failed(e))
+                    temperature = static_cast<float>(GetDouble(Op("GetTemperature.temperature"), 41.25));
+                return e;
+            }
+            CZelError GetImuParams(ImuParams& params) override
+            {
+                CZelError e = Call(Op("GetImuParams"));
+                std::lock_guard<std::mutex> lock(mParamsMutex);
+                if (!Failed(e))
+                    params = mParams;
+                return e;
+            }
+            CZelError SetImuParams(const ImuParams& params) override
+            {
+                Args args;
+                for (const auto& [type, pair] : params)
+                    args.push_back(Arg(type) + ":" + Arg(pair.first) + "," + Arg(pair.second));
+                CZelError e = Call(Op("SetImuParams"), std::move(args));
+                std::lock_guard<std::mutex> lock(mParamsMutex);
+                if (!Failed(e))
+                    mParams = params;
+                return e;
+            }
+
+        private:
+            std::mutex mParamsMutex;
+            ImuParams mParams{{ZelDev::eAccelerometer, {1.0f, 0.5f}}, {ZelDev::eGyroscope, {2.0f, 0.25f}}};
+        };
+
+        // The point-cloud stream's initialisations, rate and decimation (SimPointCloud.cpp
+        // describes them).
+        class SimPointCloudStream final : public SimFilterStream<ZelDev::CPointCloudStream>
+        {
+        public:
+            using SimFilterStream::SimFilterStream;
+            using SimFilterStream::Init;
+
+            CZelError Init(ERegistationType registration, uint32_t number) override
+            {
+                return Act("Init", {Arg(registration), Arg(number)}, [this] { mEngine->Init(); });
+            }
+            CZelError Init(CVoxelFilterParams& params) override
+            {
+                return Act("Init(voxel)",
+                           {Arg(params.MaxDepth), Arg(params.VoxelLeafSizeX), Arg(params.VoxelLeafSizeY),
+                            Arg(params.VoxelLeafSizeZ)},
+                           [this] { mEngine->Init(); });
+            }
+            CZelError SetPointCloudFPS(uint32_t fps) override { return Call(Op("SetPointCloudFPS"), {Arg(fps)}); }
+            CZelError SetDecimationFactor(const DecimationFactor& factor) override
+            {
+                CZelError e = Call(Op("SetDecimationFactor"), {Arg(factor.first), Arg(factor.second)});
+                std::lock_guard<std::mutex> lock(mDecimationMutex);
+                if (!Failed(e))
+                    mDecimation = factor;
+                return e;
+            }
+            CZelError GetDecimationFactor(DecimationFactor& factor) override
+            {
+                CZelError e = Call(Op("GetDecimationFactor"));
+                std::lock_guard<std::mutex> lock(mDecimationMutex);
+                if (!Failed(e) && mDecimation)
+                    factor = *mDecimation;
+                return e;
+            }
+
+        private:
+            std::mutex mDecimationMutex;
+            std::optional<DecimationFactor> mDecimation;
+        };
+
         // The stand-in class of each SDK stream interface.
         template <class Stream>
         struct SimClassOf
@@ -746,7 +827,8 @@ namespace ZelSim
         ZEL_SIM_CLASS(CImageStream, SimImageStream)
         ZEL_SIM_CLASS(CStereoImageStream, SimStereoStream)
         ZEL_SIM_CLASS(CFeaturesTrackingStream, SimFeaturesTrackingStream)
-        ZEL_SIM_CLASS(CPointCloudStream, SimFilterStream<ZelDev::CPointCloudStream>)
+        ZEL_SIM_CLASS(CImuStream, SimImuStream)
+        ZEL_SIM_CLASS(CPointCloudStream, SimPointCloudStream)
         ZEL_SIM_CLASS(CSlamStream, SimSlamStream)
         ZEL_SIM_CLASS(CCnnAppStream, SimCnnAppStream)
         ZEL_SIM_CLASS(CCnnStream, SimCnnStream)

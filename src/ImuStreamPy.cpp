@@ -1,14 +1,93 @@
 #include "ContainersPy.h"
 #include "ImuStreamPy.h"
 
+#include "CallbackPy.h"
+#include "EnumsPy.h"
 #include "Registration.h"
+
+#define ZEL_IMU_GUARD()                                                                                    \
+    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed", "Imu Stream hasn't initilized")
+
+// --- the frame ----------------------------------------------------------------------------------
+
+const ZelDev::CImuFrame& CImuFramePy::Frame() const
+{
+    ZEL_FRAME_GUARD(mImuFrame, "Imu Frame hasn't initilized");
+    return *mImuFrame;
+}
+
+ZelPy::MapImuTypePoint3D CImuFramePy::SensorsData() const
+{
+    ZelPy::MapImuTypePoint3D ret;
+    for (const auto& [imu, point] : Frame().SensorsData)
+        ret[imu] = CPoint3DFloatPy(point);
+    return ret;
+}
+
+CPoint3DFloatPy CImuFramePy::GetSensorData(ZelDev::EImuType type) const
+{
+    const ZelDev::CImuFrame& frame = Frame();
+    ZelDev::CImuFrame::CSample point(0.0f, 0.0f, 0.0f);
+    if (!frame.GetSensorData(type, point))
+        ZEL_THROW(ZelDev::eGeneralException, "eGeneralException",
+                  static_cast<std::string>(ZelDev::CZelError(ZelDev::eGeneralException)));
+    return CPoint3DFloatPy(point);
+}
+
+uint32_t CImuFramePy::SubIndexFrame() const { return Frame().SubIndexFrame; }
+
+float CImuFramePy::Temperature() const { return Frame().Temperature; }
+
+// --- the stream ---------------------------------------------------------------------------------
+
+float CImuStreamPy::Temperature() const
+{
+    ZEL_IMU_GUARD();
+    float ret = 0.0f;
+    ZEL_CHECK(mStream->GetTemperature(ret), "err");
+    return ret;
+}
+
+ZelPy::MapImuTypePairFloatFloat CImuStreamPy::ImuParams() const
+{
+    ZEL_IMU_GUARD();
+    ZelPy::MapImuTypePairFloatFloat params;
+    ZEL_CHECK(mStream->GetImuParams(params), "err");
+    return params;
+}
+
+void CImuStreamPy::ImuParams(const ZelPy::MapImuTypePairFloatFloat& params)
+{
+    ZEL_IMU_GUARD();
+    ZEL_CHECK(mStream->SetImuParams(params), "err");
+}
+
+// --- registration -------------------------------------------------------------------------------
+
+void BindImuFrame(py::module_& m)
+{
+    using Frame = CImuFramePy;
+    py::class_<Frame, CBaseFramePy> cls(m, "ImuF");
+    ZelPy::BindEnum<ZelDev::EImuType>(cls);
+    cls.def(py::init<>())
+        .def(py::init<std::shared_ptr<ZelDev::CImuFrame>>())
+        .def_property_readonly("SensorsData", &Frame::SensorsData)
+        .def("GetSensorData", &Frame::GetSensorData)
+        .def_property_readonly("SubIndexFrame", &Frame::SubIndexFrame)
+        .def_property_readonly("Temperature", &Frame::Temperature);
+}
 
 void BindImuStream(py::module_& m)
 {
-    ZelPy::StreamClass<CImuStreamPy> stream(m, "ImuS");
+    using Stream = CImuStreamPy;
+    ZelPy::StreamClass<Stream> stream(m, "ImuS");
+    py::class_<Stream>& cls = stream.Class();
     stream.Constructors();
     stream.Init();
     stream.Common();
-    // "GetFrame" comes with the IMU frame class
-    // own: "Register", "Temperature", "ImuParams"
+    stream.GetFrame();
+    ZelPy::DefRegister(cls, ZEL_HERE);
+    cls.def_property_readonly("Temperature", &Stream::Temperature);
+    cls.def_property("ImuParams", py::overload_cast<>(&Stream::ImuParams, py::const_),
+                     py::overload_cast<const ZelPy::MapImuTypePairFloatFloat&>(&Stream::ImuParams));
 }

@@ -1,16 +1,164 @@
 #include "ContainersPy.h"
 #include "PointCloudStreamPy.h"
 
+#include <algorithm>
+
+#include "CallbackPy.h"
 #include "EnumsPy.h"
 #include "Registration.h"
 
+#define ZEL_POINT_CLOUD_GUARD()                                                                            \
+    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                        \
+              "PointCloud Stream hasn't initilized")
+
+namespace
+{
+    constexpr const char* kFrameNotInitialised = "PointCloud Frame hasn't initilized";
+
+    using PointCloudShare = std::shared_ptr<const ZelDev::CPointCloudFrame>;
+}
+
+// --- the frame ----------------------------------------------------------------------------------
+
+const ZelDev::CPointCloudFrame& CPointCloudFramePy::Frame() const
+{
+    ZEL_FRAME_GUARD(mPointCloudFrame, kFrameNotInitialised);
+    return *mPointCloudFrame;
+}
+
+// The count the frame asks for (point count times bytes per point, in items) is cut to what the
+// buffer holds, so that no array reaches past the SDK's buffer. The array's base object holds a
+// share of the SDK frame, which keeps the buffer valid for as long as the array (or any array
+// made from it) exists.
+template <typename Item>
+py::array CPointCloudFramePy::View() const
+{
+    const ZelDev::CPointCloudFrame& frame = Frame();
+    const uint8_t* data = frame.GetData();
+    const uint64_t asked = static_cast<uint64_t>(frame.GetNumOfPoints()) * frame.BytesPerPoint();
+    const uint64_t fits = data ? frame.GetDataSize() / sizeof(Item) : 0;
+    const auto count = static_cast<py::ssize_t>(std::min(asked, fits));
+
+    auto share = std::make_unique<PointCloudShare>(mPointCloudFrame);
+    py::capsule owner(share.get(), [](void* pointer) { delete static_cast<PointCloudShare*>(pointer); });
+    share.release();
+    return py::array(py::dtype::of<Item>(), {count}, {static_cast<py::ssize_t>(sizeof(Item))}, data, owner);
+}
+
+py::array CPointCloudFramePy::FloatData() const { return View<float>(); }
+
+py::array CPointCloudFramePy::ShortData() const { return View<int16_t>(); }
+
+uint32_t CPointCloudFramePy::NumOfPoints() const { return Frame().GetNumOfPoints(); }
+
+CPointCloudFramePy::EFormat CPointCloudFramePy::Format() const { return Frame().GetFormat(); }
+
+uint32_t CPointCloudFramePy::BufferSize() const { return Frame().GetDataSize(); }
+
+uint32_t CPointCloudFramePy::BytesPerPoint() const { return Frame().BytesPerPoint(); }
+
+std::map<unsigned short, ZelDev::CExposureParams> CPointCloudFramePy::ExposureParams() const
+{
+    return Frame().GetExposureParams();
+}
+
+uint32_t CPointCloudFramePy::BytesPerFormat(EFormat format) const
+{
+    return ZelDev::CPointCloudFrame::BytesPerFormat(format);
+}
+
+// --- the stream ---------------------------------------------------------------------------------
+
+// Initialising may wait for the device.
+void CPointCloudStreamPy::Init(ERegistation registration)
+{
+    Init(registration, 0xFFFFFFFF);
+}
+
+void CPointCloudStreamPy::Init(ERegistation registration, unsigned int number)
+{
+    ZEL_POINT_CLOUD_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(registration, number); }), "err");
+}
+
+void CPointCloudStreamPy::Init(ZelDev::CPointCloudStream::CVoxelFilterParams& params)
+{
+    ZEL_POINT_CLOUD_GUARD();
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(params); }), "err");
+}
+
+void CPointCloudStreamPy::PointCloudFPS(unsigned int fps)
+{
+    ZEL_POINT_CLOUD_GUARD();
+    ZEL_CHECK(mStream->SetPointCloudFPS(fps), "err");
+    mFps = fps;
+}
+
+CPointCloudStreamPy::Factor CPointCloudStreamPy::DecimationFactor() const
+{
+    ZEL_POINT_CLOUD_GUARD();
+    Factor factor(0, 0);
+    ZEL_CHECK(mStream->GetDecimationFactor(factor), "err");
+    return factor;
+}
+
+void CPointCloudStreamPy::DecimationFactor(const Factor& factor)
+{
+    ZEL_POINT_CLOUD_GUARD();
+    ZEL_CHECK(mStream->SetDecimationFactor(factor), "err");
+}
+
+ZelDev::CDisparityParams CPointCloudStreamPy::DisparityParams() const
+{
+    ZEL_POINT_CLOUD_GUARD();
+    ZelDev::CDisparityParams params;
+    ZelDev::CDepthFilterControl& filters = *mStream;
+    ZEL_CHECK(filters.GetDisparityParams(params), "err");
+    return params;
+}
+
+void CPointCloudStreamPy::DisparityParams(const ZelDev::CDisparityParams& params)
+{
+    ZEL_POINT_CLOUD_GUARD();
+    ZelDev::CDepthFilterControl& filters = *mStream;
+    ZEL_CHECK(filters.SetDisparityParams(params), "err");
+}
+
+// --- registration -------------------------------------------------------------------------------
+
+void BindPointCloudFrame(py::module_& m)
+{
+    using Frame = CPointCloudFramePy;
+    py::class_<Frame, CBaseFramePy>(m, "PointCloudF")
+        .def_property_readonly("FloatData", &Frame::FloatData)
+        .def_property_readonly("ShortData", &Frame::ShortData)
+        .def_property_readonly("NumOfPoints", &Frame::NumOfPoints)
+        .def_property_readonly("Format", &Frame::Format)
+        .def_property_readonly("BufferSize", &Frame::BufferSize)
+        .def_property_readonly("BytesPerPoint", &Frame::BytesPerPoint)
+        .def_property_readonly("ExposureParams", &Frame::ExposureParams)
+        // A getter that needs a format: reading the attribute is a TypeError, and
+        // PointCloudF.BytesPerFormat.fget(frame, format) answers.
+        .def_property_readonly("BytesPerFormat", &Frame::BytesPerFormat);
+}
+
 void BindPointCloudStream(py::module_& m)
 {
-    ZelPy::StreamClass<CPointCloudStreamPy> stream(m, "PointCloudS");
-    ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(stream.Class());
+    using Stream = CPointCloudStreamPy;
+    ZelPy::StreamClass<Stream> stream(m, "PointCloudS");
+    py::class_<Stream>& cls = stream.Class();
+    ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(cls);
     stream.Constructors();
-    // own: "Init" (three forms)
+    cls.def("Init", py::overload_cast<Stream::ERegistation>(&Stream::Init));
+    cls.def("Init", py::overload_cast<Stream::ERegistation, unsigned int>(&Stream::Init));
+    cls.def("Init", py::overload_cast<ZelDev::CPointCloudStream::CVoxelFilterParams&>(&Stream::Init));
     stream.Common();
-    // "GetFrame" comes with the point-cloud frame class
-    // own: "Register", "PointCloudFPS", "DecimationFactor", "DisparityParams"
+    stream.GetFrame();
+    ZelPy::DefRegister(cls, ZEL_HERE);
+    cls.def_property("PointCloudFPS", py::overload_cast<>(&Stream::PointCloudFPS, py::const_),
+                     py::overload_cast<unsigned int>(&Stream::PointCloudFPS));
+    cls.def_property("DecimationFactor", py::overload_cast<>(&Stream::DecimationFactor, py::const_),
+                     py::overload_cast<const Stream::Factor&>(&Stream::DecimationFactor));
+    cls.def_property("DisparityParams", py::overload_cast<>(&Stream::DisparityParams, py::const_),
+                     py::overload_cast<const ZelDev::CDisparityParams&>(&Stream::DisparityParams));
 }

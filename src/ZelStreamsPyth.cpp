@@ -63,7 +63,7 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindImageFrame(m);
     BindStereoImageFrame(m);
     BindStereoFrame(m);
-    // "PointCloudF"
+    BindPointCloudFrame(m);
     BindPointCloudStream(m);
     BindHistogramROI(m);
     BindHistogramFrame(m);
@@ -80,7 +80,7 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindFeaturesTrackingProcessedData(m);
     BindFeaturesTrackingFrame(m);
     BindFeaturesTrackingStream(m);
-    // "ImuF"
+    BindImuFrame(m);
     BindImuStream(m);
     BindInjectionStream(m);
     BindRecognizedFace(m);

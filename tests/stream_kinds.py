@@ -22,7 +22,7 @@ KINDS = {
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
 FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "HistogramS": "HistogramF", "CnnAppS": "CnnAppF",
                  "StereoS": "StereoF", "SlamS": "SlamF",
-                 "FeaturesTrackingS": "FeaturesTrackingF"}
+                 "FeaturesTrackingS": "FeaturesTrackingF", "PointCloudS": "PointCloudF", "ImuS": "ImuF"}
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
 # The kinds without an "Init" that takes no argument.
@@ -110,6 +110,19 @@ def check_features_tracking_content(frame, width, height):
     assert [point.X for point in frame.ParsedData] == [frame.FrameIndex + k for k in range(4)]
 
 
+def check_point_cloud_content(frame, width, height):
+    assert frame.NumOfPoints == 100
+    n = frame.FrameIndex
+    assert np.array_equal(frame.FloatData[:4], np.arange(n, n + 4, dtype=np.float32))
+
+
+def check_imu_content(frame, width, height):
+    n = frame.FrameIndex
+    assert frame.SubIndexFrame == 2 * n
+    gyro = frame.GetSensorData(zel.ImuF.EImuType.Gyroscope)
+    assert (gyro.X, gyro.Y, gyro.Z) == (n + 100, n + 100.5, -(n + 100))
+
+
 def check_cnnapp_content(frame, width, height):
     assert (frame.Width, frame.Height) == (0, 0)
     assert [face.FaceID for face in frame.FaceData] == ["person0", "person1"]
@@ -127,5 +140,8 @@ FRAME_CONTENT = {
     "StereoF": (check_stereo_content, lambda frame: frame.LeftFrame, "Stereo Frame hasn't initilized"),
     "FeaturesTrackingF": (check_features_tracking_content, lambda frame: frame.ImageWidth,
                           "FeaturesTracking Frame hasn't initilized"),
+    "PointCloudF": (check_point_cloud_content, lambda frame: frame.NumOfPoints,
+                    "PointCloud Frame hasn't initilized"),
+    "ImuF": (check_imu_content, lambda frame: frame.SubIndexFrame, "Imu Frame hasn't initilized"),
     "SlamF": (check_slam_content, lambda frame: frame.State, "Slam Frame hasn't initilized"),
 }

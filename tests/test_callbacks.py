@@ -25,6 +25,9 @@ CALLBACK_KINDS = {
                 "CCnnAppStreamPy::CallBack "),
     "FeaturesTrackingS": ("CFeaturesTrackingStream", "FeaturesTrackingStreamPy.cpp",
                           "FeaturesTracking Stream hasn't initilized", "CFeaturesTrackingStreamPy::CallBack "),
+    "PointCloudS": ("CPointCloudStream", "PointCloudStreamPy.cpp", "PointCloud Stream hasn't initilized",
+                    "CPointCloudStreamPy::CallBack "),
+    "ImuS": ("CImuStream", "ImuStreamPy.cpp", "Imu Stream hasn't initilized", "CImuStreamPy::CallBack "),
 }
 # The kinds whose factory takes a streamer name where the others take a channel; the stand-in
 # reports that name as the stream's channel identifier.

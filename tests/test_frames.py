@@ -36,7 +36,7 @@ def grab(name="DepthS", format=None, width=None, height=None):
     return frame
 
 
-@pytest.mark.parametrize("cls", ["BaseF", "ImageF", "StereoImageF", "FeaturesTrackingF"])
+@pytest.mark.parametrize("cls", ["BaseF", "ImageF", "StereoImageF", "FeaturesTrackingF", "ImuF"])
 @pytest.mark.parametrize("prop", METADATA)
 def test_frame_object_without_frame_refuses_metadata(cls, prop):
     expect_error(lambda: getattr(getattr(zel, cls)(), prop), *INVALID_FRAME, FRAME_TEXT)
