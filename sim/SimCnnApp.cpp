@@ -122,13 +122,8 @@ namespace ZelSim
                 }
                 if (GetInt("cnnapp.segmentation", 1) != 0)
                 {
-                    ImageSpec spec;
-                    spec.width = width;
-                    spec.height = height;
-                    spec.format = kSegmentationFormat;
-                    spec.seed = index;
-                    spec.frameIndex = index;
-                    mSegmentation = std::make_shared<SimImage>(spec, true);
+                    mSegmentation = std::make_shared<SimImage>(
+                        ImageSpec::Pattern(width, height, kSegmentationFormat, index, index), true);
                 }
                 const int code = static_cast<int>(GetInt("cnnapp.enrollment.code", 0));
                 Value text;

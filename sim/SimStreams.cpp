@@ -78,13 +78,7 @@ namespace ZelSim
 
             ImageSpec Image(uint32_t seed, uint32_t index) const
             {
-                ImageSpec spec;
-                spec.width = width;
-                spec.height = height;
-                spec.format = format;
-                spec.seed = seed;
-                spec.frameIndex = index;
-                return spec;
+                return ImageSpec::Pattern(width, height, format, seed, index);
             }
         };
 

@@ -99,6 +99,18 @@ namespace ZelSim
         uint32_t seed = 1;         // pattern seed (see above) when no pixels are given
         const uint8_t* pixels = nullptr; // width * height * bytes-per-pixel bytes to copy, or null
         uint32_t frameIndex = 1;
+
+        // A patterned image of frame `index`.
+        static ImageSpec Pattern(uint32_t width, uint32_t height, int format, uint32_t seed, uint32_t index)
+        {
+            ImageSpec spec;
+            spec.width = width;
+            spec.height = height;
+            spec.format = format;
+            spec.seed = seed;
+            spec.frameIndex = index;
+            return spec;
+        }
     };
 
     std::shared_ptr<const ZelDev::CImageFrame> MakeImageFrame(const ImageSpec& spec);
