@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "CalibrationPy.h"
 #include "Registration.h"
 
 namespace ZelPy
@@ -98,7 +99,7 @@ void BindContainers(py::module_& m)
     ZelPy::BindMap<ZelPy::MapUintHwChannel>(m, "MapUintHwChannel");
     ZelPy::BindMap<ZelPy::MapUintSensorParams>(m, "MapUintSensorParams");
     ZelPy::BindMap<ZelPy::MapStringInjectorParams>(m, "MapStringInjectorParams");
-    // "MapIntCalibrationOneSensor" (comes with the calibration records)
+    ZelPy::BindMap<ZelPy::MapIntCalibrationOneSensor>(m, "MapIntCalibrationOneSensor");
 
     ZelPy::BindVector<ZelPy::VectorROIParams>(m, "VectorROIParams");
     // "VectorFeaturesTrackingParsedData" (comes with the features-tracking stream)
