@@ -65,6 +65,7 @@ public:
     void SetAutoExposureParams(const ZelDev::CAutoExposureParams& params, uint16_t sensorId);
     void LoadRegistersConfigurationFile(const std::string& fileName);
     // Fills the SDK record inside `data`; the per-sensor records it already built stay as they are.
+    // The form without selectors asks for any calibration (not offered to Python).
     void GetCalibrationData(CCalibrationDataPy& data);
     void GetCalibrationData(CCalibrationDataPy& data, uint32_t first);
     void GetCalibrationData(CCalibrationDataPy& data, uint32_t first, int32_t second);
