@@ -7,8 +7,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ZelCalibration.h"
 #include "ZelDefs.h"
+#include "ZelRecords.h"
 
 namespace ZelDev
 {
@@ -71,6 +74,36 @@ namespace ZelDev
         // Connection-state notification; an empty function stops the notifications. Returns once
         // no call of the function it replaces is running any more (unless called from one).
         virtual CZelError Register(ConnectionCallback callback) = 0;
+
+        // Parameters, queries and recording. Out-values are written on success only; records
+        // filled in place may hold part of the answer after a failure.
+        virtual CZelError GetSensorTemperature(ESensorTemperatureType type, float& temperature) = 0;
+        virtual CZelError GetVersion(std::map<CEntityVersion::EEntitiesID, CEntityVersion>& versions) = 0;
+        virtual CZelError GetSensorsControlParams(std::map<unsigned short, CSensorControlParams>& params) = 0;
+        virtual CZelError GetSensorControlParams(CSensorControlParams& params, uint16_t sensorId) = 0;
+        virtual CZelError SetSensorControlParams(const CSensorControlParams& params, uint16_t sensorId) = 0;
+        virtual CZelError GetAutoExposureParams(CAutoExposureParams& params, uint16_t sensorId, EProjectors projector) = 0;
+        virtual CZelError SetAutoExposureParams(const CAutoExposureParams& params, uint16_t sensorId,
+                                                EProjectors projector) = 0;
+        virtual CZelError LoadRegistersConfigurationFile(std::string fileName) = 0;
+        // The two selectors choose which calibration the device reports.
+        virtual CZelError GetCalibrationData(CCalibrationData& data, uint32_t first, int32_t second) = 0;
+        virtual CZelError SetProjectorLevel(EProjectorLevel level, EProjectors projector) = 0;
+        virtual CZelError GetProjectorLevel(EProjectorLevel& level, EProjectors projector) = 0;
+        virtual CZelError Record(const std::string& path, const std::string& options, uint64_t count) = 0;
+        virtual CZelError Snapshot(const std::string& path, const std::string& options, uint64_t count) = 0;
+        virtual CZelError LoadCnnNetworks(const CCnnLoadParams& params) = 0;
+        virtual CZelError ReleaseCnnNetworks() = 0;
+        virtual CZelError GetDeviceTime(uint64_t& time) = 0;
+        virtual CZelError SetChannelCropping(uint32_t channel, const CCropParams& params) = 0;
+        virtual CZelError SetChannelDimensions(uint32_t channel, const CChannelDimensions& dimensions) = 0;
+        virtual CZelError SetSensorHistogramsROI(const std::vector<CROIParams>& regions, uint16_t sensorId) = 0;
+        virtual CZelError GetAlternateProjectorMode(bool& enable, uint32_t& framesPattern, uint32_t& framesFlood) = 0;
+        virtual CZelError SetAlternateProjectorMode(bool enable, uint32_t framesPattern, uint32_t framesFlood) = 0;
+        virtual CZelError CalibrateImu(const std::string& first, const std::string& second) = 0;
+        virtual CZelError StartNode(const std::string& node) = 0;
+        virtual CZelError StopNode(const std::string& node) = 0;
+        virtual CZelError SetInjectResolution(const std::string& name, const CPoint2D& resolution) = 0;
 
         // Stream factories. Each may give an empty handle.
         virtual std::shared_ptr<CDepthStream> CreateDepthStream(uint32_t channelId) = 0;

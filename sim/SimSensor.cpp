@@ -6,9 +6,13 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "SimCalibration.h"
 #include "SimCore.h"
 #include "SimStreams.h"
 #include "ZelHwInformation.h"
@@ -180,6 +184,58 @@ namespace
                ",InterleaveMode=" + ZelSim::Arg(control.InterleaveMode);
     }
 
+    ZelSim::Args Describe(const CSensorControlParams& params)
+    {
+        const CSensorControlROIParams& roi = params.ROIParams;
+        return {"ExposureTime=" + ZelSim::Arg(params.ExposureTime), "DigitalGain=" + ZelSim::Arg(params.DigitalGain),
+                "AnalogGain=" + ZelSim::Arg(params.AnalogGain), "AutoControl=" + ZelSim::Arg(params.AutoControl),
+                "ROI=" + ZelSim::Arg(roi.UseROI) + ":" + ZelSim::Arg(roi.TopLeft.X()) + "," + ZelSim::Arg(roi.TopLeft.Y()) +
+                    "," + ZelSim::Arg(roi.BottomRight.X()) + "," + ZelSim::Arg(roi.BottomRight.Y())};
+    }
+
+    ZelSim::Args Describe(const CAutoExposureParams& params)
+    {
+        return {"ExposureMax=" + ZelSim::Arg(params.ExposureMax), "ExposureMin=" + ZelSim::Arg(params.ExposureMin),
+                "SnrTarget=" + ZelSim::Arg(params.SnrTarget), "AlgVersion=" + ZelSim::Arg(params.AlgVersion)};
+    }
+
+    ZelSim::Args Describe(const CCropParams& params)
+    {
+        return {"Width=" + ZelSim::Arg(params.Width), "Height=" + ZelSim::Arg(params.Height),
+                "StartX=" + ZelSim::Arg(params.StartX), "StartY=" + ZelSim::Arg(params.StartY)};
+    }
+
+    ZelSim::Args Describe(const CChannelDimensions& params)
+    {
+        return {"BufferWidth=" + ZelSim::Arg(params.BufferWidth), "BufferHeight=" + ZelSim::Arg(params.BufferHeight),
+                "FrameStartX=" + ZelSim::Arg(params.FrameStartX), "FrameStartY=" + ZelSim::Arg(params.FrameStartY),
+                "FrameWidth=" + ZelSim::Arg(params.FrameWidth), "FrameHeight=" + ZelSim::Arg(params.FrameHeight)};
+    }
+
+    // The sensors of the hardware description, which the sensor-control operations know.
+    constexpr uint16_t kControlledSensors = 4;
+
+    CSensorControlParams DefaultControl(uint16_t sensorId)
+    {
+        CSensorControlParams params;
+        params.ExposureTime = 1000u + 100u * sensorId;
+        params.DigitalGain = 1.0f;
+        params.AnalogGain = 1.5f + static_cast<float>(sensorId);
+        params.AutoControl = true;
+        return params;
+    }
+
+    CEntityVersion MakeVersion(CEntityVersion::EEntitiesID id, const std::string& name, uint32_t number,
+                               const std::string& text)
+    {
+        CEntityVersion version;
+        version.ID = id;
+        version.Name = name;
+        version.VersionNum = number;
+        version.VersionName = text;
+        return version;
+    }
+
     ZelSim::Args Join(ZelSim::Args first, const ZelSim::Args& second)
     {
         first.insert(first.end(), second.begin(), second.end());
@@ -293,6 +349,166 @@ namespace
             return CZelError(0);
         }
 
+        // Parameters, queries and recording.
+
+        CZelError GetSensorTemperature(ESensorTemperatureType type, float& temperature) override
+        {
+            return Answered("CZelSensorExt::GetSensorTemperature", {ZelSim::Arg(type)}, [&] {
+                temperature = static_cast<float>(
+                    ZelSim::GetDouble("CZelSensorExt::GetSensorTemperature.value", 40.5 + static_cast<int>(type)));
+            });
+        }
+
+        CZelError GetVersion(std::map<CEntityVersion::EEntitiesID, CEntityVersion>& versions) override
+        {
+            return Answered("CZelSensorExt::GetVersion", {}, [&] {
+                versions[CEntityVersion::eSerialNumber] =
+                    MakeVersion(CEntityVersion::eSerialNumber, "SerialNumber", 0,
+                                ZelSim::GetString("CZelSensorExt::GetVersion.serial", "SIM0001"));
+                versions[CEntityVersion::eFWVersion] = MakeVersion(
+                    CEntityVersion::eFWVersion, "FWVersion",
+                    static_cast<uint32_t>(ZelSim::GetInt("CZelSensorExt::GetVersion.fw", 0x01020304)), "1.2.3.4");
+            });
+        }
+
+        CZelError GetSensorsControlParams(std::map<unsigned short, CSensorControlParams>& params) override
+        {
+            return Answered("CZelSensorExt::GetSensorsControlParams", {}, [&] {
+                for (uint16_t id = 0; id < kControlledSensors; ++id)
+                    params[id] = Control(id);
+            });
+        }
+
+        CZelError GetSensorControlParams(CSensorControlParams& params, uint16_t sensorId) override
+        {
+            return ForSensor("CZelSensorExt::GetSensorControlParams", {ZelSim::Arg(sensorId)}, sensorId,
+                             [&] { params = Control(sensorId); });
+        }
+
+        CZelError SetSensorControlParams(const CSensorControlParams& params, uint16_t sensorId) override
+        {
+            return ForSensor("CZelSensorExt::SetSensorControlParams", Join({ZelSim::Arg(sensorId)}, Describe(params)),
+                             sensorId, [&] { mControls[sensorId] = params; });
+        }
+
+        CZelError GetAutoExposureParams(CAutoExposureParams& params, uint16_t sensorId, EProjectors projector) override
+        {
+            return ForSensor("CZelSensorExt::GetAutoExposureParams", {ZelSim::Arg(sensorId), ZelSim::Arg(projector)},
+                             sensorId, [&] {
+                                 const auto stored = mAutoExposure.find({sensorId, projector});
+                                 params = stored != mAutoExposure.end() ? stored->second : DefaultAutoExposure(sensorId);
+                             });
+        }
+
+        CZelError SetAutoExposureParams(const CAutoExposureParams& params, uint16_t sensorId, EProjectors projector) override
+        {
+            return ForSensor("CZelSensorExt::SetAutoExposureParams",
+                             Join({ZelSim::Arg(sensorId), ZelSim::Arg(projector)}, Describe(params)), sensorId,
+                             [&] { mAutoExposure[{sensorId, projector}] = params; });
+        }
+
+        CZelError LoadRegistersConfigurationFile(std::string fileName) override
+        {
+            return Answer("CZelSensorExt::LoadRegistersConfigurationFile", {fileName});
+        }
+
+        CZelError GetCalibrationData(CCalibrationData& data, uint32_t first, int32_t second) override
+        {
+            return Answered("CZelSensorExt::GetCalibrationData", {ZelSim::Arg(first), ZelSim::Arg(second)},
+                            [&] { data = ZelSim::MakeCalibration(); });
+        }
+
+        CZelError SetProjectorLevel(EProjectorLevel level, EProjectors projector) override
+        {
+            return Answered("CZelSensorExt::SetProjectorLevel", {ZelSim::Arg(level), ZelSim::Arg(projector)},
+                            [&] { mProjectorLevels[projector] = level; });
+        }
+
+        CZelError GetProjectorLevel(EProjectorLevel& level, EProjectors projector) override
+        {
+            return Answered("CZelSensorExt::GetProjectorLevel", {ZelSim::Arg(projector)}, [&] {
+                const auto stored = mProjectorLevels.find(projector);
+                level = stored != mProjectorLevels.end() ? stored->second
+                                                         : projector == eProjectorFlood ? eProjectorLow : eProjectorHigh;
+            });
+        }
+
+        CZelError Record(const std::string& path, const std::string& options, uint64_t count) override
+        {
+            return Answer("CZelSensorExt::Record", {path, options, ZelSim::Arg(count)});
+        }
+
+        CZelError Snapshot(const std::string& path, const std::string& options, uint64_t count) override
+        {
+            return Answer("CZelSensorExt::Snapshot", {path, options, ZelSim::Arg(count)});
+        }
+
+        CZelError LoadCnnNetworks(const CCnnLoadParams& params) override
+        {
+            return Answer("CZelSensorExt::LoadCnnNetworks", Describe(params));
+        }
+
+        CZelError ReleaseCnnNetworks() override { return Answer("CZelSensorExt::ReleaseCnnNetworks"); }
+
+        CZelError GetDeviceTime(uint64_t& time) override
+        {
+            return Answered("CZelSensorExt::GetDeviceTime", {}, [&] {
+                time = static_cast<uint64_t>(ZelSim::GetInt("CZelSensorExt::GetDeviceTime.value", 0x0123456789ABLL));
+            });
+        }
+
+        CZelError SetChannelCropping(uint32_t channel, const CCropParams& params) override
+        {
+            return Answer("CZelSensorExt::SetChannelCropping", Join({ZelSim::Arg(channel)}, Describe(params)));
+        }
+
+        CZelError SetChannelDimensions(uint32_t channel, const CChannelDimensions& dimensions) override
+        {
+            return Answer("CZelSensorExt::SetChannelDimensions", Join({ZelSim::Arg(channel)}, Describe(dimensions)));
+        }
+
+        CZelError SetSensorHistogramsROI(const std::vector<CROIParams>& regions, uint16_t sensorId) override
+        {
+            ZelSim::Args args{ZelSim::Arg(sensorId)};
+            for (const CROIParams& region : regions)
+                args.push_back(ZelSim::Arg(region.TopLeft.X()) + "," + ZelSim::Arg(region.TopLeft.Y()) + "," +
+                               ZelSim::Arg(region.BottomRight.X()) + "," + ZelSim::Arg(region.BottomRight.Y()));
+            return Answer("CZelSensorExt::SetSensorHistogramsROI", std::move(args));
+        }
+
+        CZelError GetAlternateProjectorMode(bool& enable, uint32_t& framesPattern, uint32_t& framesFlood) override
+        {
+            return Answered("CZelSensorExt::GetAlternateProjectorMode", {}, [&] {
+                enable = mAlternateEnable;
+                framesPattern = mAlternatePattern;
+                framesFlood = mAlternateFlood;
+            });
+        }
+
+        CZelError SetAlternateProjectorMode(bool enable, uint32_t framesPattern, uint32_t framesFlood) override
+        {
+            return Answered("CZelSensorExt::SetAlternateProjectorMode",
+                            {ZelSim::Arg(enable), ZelSim::Arg(framesPattern), ZelSim::Arg(framesFlood)}, [&] {
+                                mAlternateEnable = enable;
+                                mAlternatePattern = framesPattern;
+                                mAlternateFlood = framesFlood;
+                            });
+        }
+
+        CZelError CalibrateImu(const std::string& first, const std::string& second) override
+        {
+            return Answer("CZelSensorExt::CalibrateImu", {first, second});
+        }
+
+        CZelError StartNode(const std::string& node) override { return Answer("CZelSensorExt::StartNode", {node}); }
+        CZelError StopNode(const std::string& node) override { return Answer("CZelSensorExt::StopNode", {node}); }
+
+        CZelError SetInjectResolution(const std::string& name, const CPoint2D& resolution) override
+        {
+            return Answer("CZelSensorExt::SetInjectResolution",
+                          {name, ZelSim::Arg(resolution.X()), ZelSim::Arg(resolution.Y())});
+        }
+
         // Stream factories: a channel form or a name form each.
 #define ZEL_SIM_FACTORY(Stream, Factory, ArgumentType)                                                     \
     std::shared_ptr<Stream> Factory(ArgumentType argument) override                                      \
@@ -352,6 +568,49 @@ namespace
             if (delay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             return error;
+        }
+
+        // An operation that writes its answer (`act`, under the parameters' lock) once it succeeded.
+        template <typename Act>
+        CZelError Answered(const std::string& op, ZelSim::Args args, Act act)
+        {
+            CZelError error = Answer(op, std::move(args));
+            if (Failed(error))
+                return error;
+            std::lock_guard<std::mutex> lock(mParamsMutex);
+            act();
+            return error;
+        }
+
+        // As Answered, for the sensors of the hardware description only.
+        template <typename Act>
+        CZelError ForSensor(const std::string& op, ZelSim::Args args, uint16_t sensorId, Act act)
+        {
+            CZelError error = Answer(op, std::move(args));
+            if (Failed(error))
+                return error;
+            if (sensorId >= kControlledSensors)
+                return CZelError(eGetSensorParamsException, "No sensor " + ZelSim::Arg(sensorId));
+            std::lock_guard<std::mutex> lock(mParamsMutex);
+            act();
+            return error;
+        }
+
+        // Under mParamsMutex.
+        CSensorControlParams Control(uint16_t sensorId) const
+        {
+            const auto stored = mControls.find(sensorId);
+            return stored != mControls.end() ? stored->second : DefaultControl(sensorId);
+        }
+
+        static CAutoExposureParams DefaultAutoExposure(uint16_t sensorId)
+        {
+            CAutoExposureParams params;
+            params.ExposureMax = 30000;
+            params.ExposureMin = 10u + sensorId;
+            params.SnrTarget = 20.0f;
+            params.AlgVersion = 2;
+            return params;
         }
 
         // One step of the state machine: from `from` to `to`, acting only when the step is taken.
@@ -480,6 +739,15 @@ namespace
         mutable std::mutex mStateMutex;
         ESensorState mState = eSensorStateUninitialized;
         EConnectionState mConnection = eUnknownConnection;
+
+        // What the parameter operations set and report back.
+        std::mutex mParamsMutex;
+        std::map<uint16_t, CSensorControlParams> mControls;
+        std::map<std::pair<uint16_t, EProjectors>, CAutoExposureParams> mAutoExposure;
+        std::map<EProjectors, EProjectorLevel> mProjectorLevels;
+        bool mAlternateEnable = false;
+        uint32_t mAlternatePattern = 1;
+        uint32_t mAlternateFlood = 1;
 
         std::mutex mCallbackMutex;
         std::condition_variable mCallbackIdle;

@@ -53,6 +53,46 @@
 // "CZelSensorExt::Create<Kind>Stream" with the form first: ["channel", <n>], ["name", <text>]
 // or, for the application stream, ["channel+name", <n>, <text>]. A factory gives an empty
 // handle once per scripted empty result of its operation.
+//
+// Parameters, queries and recording: each journals its arguments and fails as scripted; out-values
+// and filled records are written on success only.
+//   "CZelSensorExt::GetSensorTemperature" [type]: 40.5 + type, or the value
+//            "CZelSensorExt::GetSensorTemperature.value" (real).
+//   "CZelSensorExt::GetVersion" []: SerialNumber (VersionName "SIM0001", or the text
+//            "CZelSensorExt::GetVersion.serial") and FWVersion (VersionNum 0x01020304, or the number
+//            "CZelSensorExt::GetVersion.fw"; VersionName "1.2.3.4").
+//   "CZelSensorExt::GetSensorsControlParams" []: the control parameters of sensors 0 to 3.
+//   "CZelSensorExt::GetSensorControlParams" [sensor], "CZelSensorExt::SetSensorControlParams"
+//            [sensor, "ExposureTime=<n>", "DigitalGain=<x>", "AnalogGain=<x>", "AutoControl=<b>",
+//            "ROI=<use>:<x0>,<y0>,<x1>,<y1>"]: per sensor, what was set last; until then
+//            ExposureTime 1000 + 100 * sensor, DigitalGain 1, AnalogGain 1.5 + sensor, AutoControl
+//            true. A sensor above 3 fails with 0x05000BBD.
+//   "CZelSensorExt::GetAutoExposureParams" [sensor, projector], "CZelSensorExt::SetAutoExposureParams"
+//            [sensor, projector, "ExposureMax=<n>", "ExposureMin=<n>", "SnrTarget=<x>",
+//            "AlgVersion=<n>"]: per sensor and projector, what was set last; until then ExposureMax
+//            30000, ExposureMin 10 + sensor, SnrTarget 20, AlgVersion 2, the rest 0. A sensor above
+//            3 fails with 0x05000BBD.
+//   "CZelSensorExt::LoadRegistersConfigurationFile" [file].
+//   "CZelSensorExt::GetCalibrationData" [first, second]: writes the calibration of SimCalibration.h.
+//   "CZelSensorExt::SetProjectorLevel" [level, projector], "CZelSensorExt::GetProjectorLevel"
+//            [projector]: the level set last; until then 2 (high) for the patterns projector and 1
+//            (low) for the flood projector.
+//   "CZelSensorExt::Record", "CZelSensorExt::Snapshot" [path, options, count].
+//   "CZelSensorExt::LoadCnnNetworks" ["NetworkID=<text>", "DdrWorkspaceSize=<n>"],
+//            "CZelSensorExt::ReleaseCnnNetworks" [].
+//   "CZelSensorExt::GetDeviceTime" []: 0x0123456789AB, or the number
+//            "CZelSensorExt::GetDeviceTime.value" (its 64 bits).
+//   "CZelSensorExt::SetChannelCropping" [channel, "Width=<n>", "Height=<n>", "StartX=<n>",
+//            "StartY=<n>"]; "CZelSensorExt::SetChannelDimensions" [channel, "BufferWidth=<n>",
+//            "BufferHeight=<n>", "FrameStartX=<n>", "FrameStartY=<n>", "FrameWidth=<n>",
+//            "FrameHeight=<n>"].
+//   "CZelSensorExt::SetSensorHistogramsROI" [sensor, "<x0>,<y0>,<x1>,<y1>" per region, in order].
+//   "CZelSensorExt::SetAlternateProjectorMode" [enable, pattern, flood],
+//            "CZelSensorExt::GetAlternateProjectorMode" []: what was set last; until then
+//            (false, 1, 1).
+//   "CZelSensorExt::CalibrateImu" [first, second]; "CZelSensorExt::StartNode",
+//            "CZelSensorExt::StopNode" [node]; "CZelSensorExt::SetInjectResolution" [name, x, y]
+//            (x and y as signed 32-bit numbers).
 // Live counter: "sensor".
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "CalibrationPy.h"
 #include "CnnAppStreamPy.h"
 #include "FeaturesTrackingStreamPy.h"
 #include "HistogramStreamPy.h"
@@ -101,7 +102,7 @@ void BindContainers(py::module_& m)
     ZelPy::BindMap<ZelPy::MapUintHwChannel>(m, "MapUintHwChannel");
     ZelPy::BindMap<ZelPy::MapUintSensorParams>(m, "MapUintSensorParams");
     ZelPy::BindMap<ZelPy::MapStringInjectorParams>(m, "MapStringInjectorParams");
-    // "MapIntCalibrationOneSensor" (comes with the calibration records)
+    ZelPy::BindMap<ZelPy::MapIntCalibrationOneSensor>(m, "MapIntCalibrationOneSensor");
 
     ZelPy::BindVector<ZelPy::VectorROIParams>(m, "VectorROIParams");
     ZelPy::BindVector<ZelPy::VectorFeaturesTrackingParsedData>(m, "VectorFeaturesTrackingParsedData");

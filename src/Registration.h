@@ -52,6 +52,14 @@ void BindAlternateProjectorMode(py::module_& m);
 
 // The sensor's side.
 void BindHwInformation(py::module_& m);
+void BindCalibrIntrinsicData(py::module_& m);
+void BindCalibrExtrinsicData(py::module_& m);
+void BindCalibrCameraData(py::module_& m);
+void BindCalibrOneSensorData(py::module_& m);
+void BindCalibrImuIntrinsicData(py::module_& m);
+void BindCalibrImuTemperatureData(py::module_& m);
+void BindCalibrImuData(py::module_& m);
+void BindCalibrationData(py::module_& m);
 void BindZelSensor(py::module_& m);
 
 // Frames and streams.

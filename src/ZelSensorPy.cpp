@@ -1,10 +1,12 @@
+#include "ContainersPy.h"
+
 #include "ZelSensorPy.h"
 
+#include <limits>
 #include <tuple>
 #include <utility>
 
 #include "CallbackPy.h"
-#include "ContainersPy.h"
 #include "EnumsPy.h"
 #include "GuardedCall.h"
 #include "Registration.h"
@@ -13,6 +15,10 @@ namespace
 {
     constexpr const char* kSensorNotInitialised = "Sensor hasn't initilized";
     constexpr unsigned int kAnyChannel = 0xFFFFFFFFu;
+    // What the shorter forms pass for the arguments they leave out.
+    constexpr uint32_t kAnyCalibration = 0xFFFFFFFFu;
+    constexpr int32_t kDefaultCalibrationSelector = std::numeric_limits<int32_t>::max();
+    constexpr uint64_t kUnlimitedCount = std::numeric_limits<uint64_t>::max();
 
     // Init lets the SDK fill copies of the caller's records while the interpreter lock is released
     // (other Python threads may use those objects meanwhile); the copies then go back into them,
@@ -175,6 +181,182 @@ ZelDev::CZelSensor::ESensorState CZelSensorPy::State() const
     return mSensor->GetState();
 }
 
+// Parameters, queries and recording: each a guarded call of one SDK operation.
+
+#define ZEL_SENSOR_CALL(call)                                                                             \
+    do                                                                                                   \
+    {                                                                                                    \
+        ZEL_SENSOR_GUARD();                                                                              \
+        ZEL_CHECK(mSensor->call, "err");                                                                 \
+    } while (0)
+
+float CZelSensorPy::GetSensorTemperature(ZelDev::CZelSensor::ESensorTemperatureType type)
+{
+    float temperature = 0.0f;
+    ZEL_SENSOR_CALL(GetSensorTemperature(type, temperature));
+    return temperature;
+}
+
+std::map<ZelDev::CEntityVersion::EEntitiesID, ZelDev::CEntityVersion> CZelSensorPy::Version()
+{
+    std::map<ZelDev::CEntityVersion::EEntitiesID, ZelDev::CEntityVersion> versions;
+    ZEL_SENSOR_CALL(GetVersion(versions));
+    return versions;
+}
+
+std::map<unsigned short, ZelDev::CSensorControlParams> CZelSensorPy::SensorsControlParams()
+{
+    std::map<unsigned short, ZelDev::CSensorControlParams> params;
+    ZEL_SENSOR_CALL(GetSensorsControlParams(params));
+    return params;
+}
+
+void CZelSensorPy::GetSensorControlParams(ZelDev::CSensorControlParams& params, uint16_t sensorId)
+{
+    ZEL_SENSOR_CALL(GetSensorControlParams(params, sensorId));
+}
+
+void CZelSensorPy::SetSensorControlParams(const ZelDev::CSensorControlParams& params, uint16_t sensorId)
+{
+    ZEL_SENSOR_CALL(SetSensorControlParams(params, sensorId));
+}
+
+void CZelSensorPy::GetAutoExposureParams(ZelDev::CAutoExposureParams& params, uint16_t sensorId,
+                                         ZelDev::EProjectors projector)
+{
+    ZEL_SENSOR_CALL(GetAutoExposureParams(params, sensorId, projector));
+}
+
+void CZelSensorPy::GetAutoExposureParams(ZelDev::CAutoExposureParams& params, uint16_t sensorId)
+{
+    GetAutoExposureParams(params, sensorId, ZelDev::eProjectorPatterns);
+}
+
+void CZelSensorPy::SetAutoExposureParams(const ZelDev::CAutoExposureParams& params, uint16_t sensorId,
+                                         ZelDev::EProjectors projector)
+{
+    ZEL_SENSOR_CALL(SetAutoExposureParams(params, sensorId, projector));
+}
+
+void CZelSensorPy::SetAutoExposureParams(const ZelDev::CAutoExposureParams& params, uint16_t sensorId)
+{
+    SetAutoExposureParams(params, sensorId, ZelDev::eProjectorPatterns);
+}
+
+void CZelSensorPy::LoadRegistersConfigurationFile(const std::string& fileName)
+{
+    ZEL_SENSOR_CALL(LoadRegistersConfigurationFile(fileName));
+}
+
+void CZelSensorPy::GetCalibrationData(CCalibrationDataPy& data)
+{
+    GetCalibrationData(data, kAnyCalibration, kDefaultCalibrationSelector);
+}
+
+void CZelSensorPy::GetCalibrationData(CCalibrationDataPy& data, uint32_t first)
+{
+    GetCalibrationData(data, first, kDefaultCalibrationSelector);
+}
+
+void CZelSensorPy::GetCalibrationData(CCalibrationDataPy& data, uint32_t first, int32_t second)
+{
+    ZEL_SENSOR_CALL(GetCalibrationData(data.Record(), first, second));
+}
+
+void CZelSensorPy::SetProjectorLevel(ZelDev::EProjectorLevel level, ZelDev::EProjectors projector)
+{
+    ZEL_SENSOR_CALL(SetProjectorLevel(level, projector));
+}
+
+ZelDev::EProjectorLevel CZelSensorPy::GetProjectorLevel(ZelDev::EProjectors projector)
+{
+    ZelDev::EProjectorLevel level = ZelDev::eProjectorOff;
+    ZEL_SENSOR_CALL(GetProjectorLevel(level, projector));
+    return level;
+}
+
+void CZelSensorPy::Record(const std::string& path) { Record(path, std::string(), kUnlimitedCount); }
+
+void CZelSensorPy::Record(const std::string& path, const std::string& options) { Record(path, options, kUnlimitedCount); }
+
+void CZelSensorPy::Record(const std::string& path, const std::string& options, uint64_t count)
+{
+    ZEL_SENSOR_CALL(Record(path, options, count));
+}
+
+void CZelSensorPy::Snapshot(const std::string& path) { Snapshot(path, std::string(), kUnlimitedCount); }
+
+void CZelSensorPy::Snapshot(const std::string& path, const std::string& options)
+{
+    Snapshot(path, options, kUnlimitedCount);
+}
+
+void CZelSensorPy::Snapshot(const std::string& path, const std::string& options, uint64_t count)
+{
+    ZEL_SENSOR_CALL(Snapshot(path, options, count));
+}
+
+void CZelSensorPy::LoadCnnNetworks(const ZelDev::CCnnLoadParams& params) { ZEL_SENSOR_CALL(LoadCnnNetworks(params)); }
+
+void CZelSensorPy::ReleaseCnnNetworks() { ZEL_SENSOR_CALL(ReleaseCnnNetworks()); }
+
+uint64_t CZelSensorPy::DeviceTime()
+{
+    uint64_t time = 0;
+    ZEL_SENSOR_CALL(GetDeviceTime(time));
+    return time;
+}
+
+void CZelSensorPy::SetChannelCropping(uint32_t channel, const ZelDev::CCropParams& params)
+{
+    ZEL_SENSOR_CALL(SetChannelCropping(channel, params));
+}
+
+void CZelSensorPy::SetChannelDimensions(uint32_t channel, const ZelDev::CChannelDimensions& dimensions)
+{
+    ZEL_SENSOR_CALL(SetChannelDimensions(channel, dimensions));
+}
+
+void CZelSensorPy::SetSensorHistogramsROI(const std::vector<CROIParamsPy>& regions, uint16_t sensorId)
+{
+    ZEL_SENSOR_GUARD();
+    const std::vector<ZelDev::CROIParams> sdkRegions(regions.begin(), regions.end());
+    ZEL_CHECK(mSensor->SetSensorHistogramsROI(sdkRegions, sensorId), "err");
+}
+
+CAlternateProjectorModePy CZelSensorPy::AlternateProjectorMode()
+{
+    CAlternateProjectorModePy mode;
+    ZEL_SENSOR_CALL(GetAlternateProjectorMode(mode.AlternateModeEnable, mode.NumFramesPattern, mode.NumFramesFlood));
+    return mode;
+}
+
+void CZelSensorPy::SetAlternateProjectorMode(const CAlternateProjectorModePy& mode)
+{
+    ZEL_SENSOR_CALL(SetAlternateProjectorMode(mode.AlternateModeEnable, mode.NumFramesPattern, mode.NumFramesFlood));
+}
+
+void CZelSensorPy::CalibrateImu() { CalibrateImu(std::string(), std::string()); }
+
+void CZelSensorPy::CalibrateImu(const std::string& first) { CalibrateImu(first, std::string()); }
+
+void CZelSensorPy::CalibrateImu(const std::string& first, const std::string& second)
+{
+    ZEL_SENSOR_CALL(CalibrateImu(first, second));
+}
+
+void CZelSensorPy::StartNode(const std::string& node) { ZEL_SENSOR_CALL(StartNode(node)); }
+
+void CZelSensorPy::StopNode(const std::string& node) { ZEL_SENSOR_CALL(StopNode(node)); }
+
+void CZelSensorPy::SetInjectResolution(const std::string& name, const CPoint2DPy& resolution)
+{
+    const ZelDev::CPoint2D point(resolution.X(), resolution.Y());
+    ZEL_SENSOR_CALL(SetInjectResolution(name, point));
+}
+
+#undef ZEL_SENSOR_CALL
+
 // Connection-state callback.
 
 void CZelSensorPy::Register(ConnectionCallable callback)
@@ -276,24 +458,47 @@ void BindZelSensor(py::module_& m)
         .def("Disconnect", &Sensor::Disconnect)
         .def_property_readonly("ConnectionState", &Sensor::ConnectionState)
         .def_property_readonly("State", &Sensor::State)
-        // "GetSensorTemperature"
+        .def("GetSensorTemperature", &Sensor::GetSensorTemperature)
         .def("Register", &Sensor::Register)
         .def("Reset", &Sensor::Reset)
-        // "Version", "SensorsControlParams"
-        // "GetSensorControlParams", "SetSensorControlParams"
-        // "GetAutoExposureParams" (2), "SetAutoExposureParams" (2)
-        // "LoadRegistersConfigurationFile"
-        // "GetCalibrationData" (2)
-        // "SetProjectorLevel", "GetProjectorLevel"
-        // "Record" (3), "Snapshot" (3)
-        // "LoadCnnNetworks", "ReleaseCnnNetworks"
-        // "DeviceTime"
-        // "SetChannelCropping", "SetChannelDimensions", "SetSensorHistogramsROI"
-        // "AlternateProjectorMode"
-        // "CalibrateImu" (3)
+        .def_property_readonly("Version", &Sensor::Version)
+        .def_property_readonly("SensorsControlParams", &Sensor::SensorsControlParams)
+        .def("GetSensorControlParams", &Sensor::GetSensorControlParams)
+        .def("SetSensorControlParams", &Sensor::SetSensorControlParams)
+        .def("GetAutoExposureParams",
+             py::overload_cast<ZelDev::CAutoExposureParams&, uint16_t, ZelDev::EProjectors>(&Sensor::GetAutoExposureParams))
+        .def("GetAutoExposureParams",
+             py::overload_cast<ZelDev::CAutoExposureParams&, uint16_t>(&Sensor::GetAutoExposureParams))
+        .def("SetAutoExposureParams", py::overload_cast<const ZelDev::CAutoExposureParams&, uint16_t, ZelDev::EProjectors>(
+                                          &Sensor::SetAutoExposureParams))
+        .def("SetAutoExposureParams",
+             py::overload_cast<const ZelDev::CAutoExposureParams&, uint16_t>(&Sensor::SetAutoExposureParams))
+        .def("LoadRegistersConfigurationFile", &Sensor::LoadRegistersConfigurationFile)
+        .def("GetCalibrationData", py::overload_cast<CCalibrationDataPy&, uint32_t>(&Sensor::GetCalibrationData))
+        .def("GetCalibrationData", py::overload_cast<CCalibrationDataPy&, uint32_t, int32_t>(&Sensor::GetCalibrationData))
+        .def("SetProjectorLevel", &Sensor::SetProjectorLevel)
+        .def("GetProjectorLevel", &Sensor::GetProjectorLevel)
+        .def("Record", py::overload_cast<const std::string&>(&Sensor::Record))
+        .def("Record", py::overload_cast<const std::string&, const std::string&>(&Sensor::Record))
+        .def("Record", py::overload_cast<const std::string&, const std::string&, uint64_t>(&Sensor::Record))
+        .def("Snapshot", py::overload_cast<const std::string&>(&Sensor::Snapshot))
+        .def("Snapshot", py::overload_cast<const std::string&, const std::string&>(&Sensor::Snapshot))
+        .def("Snapshot", py::overload_cast<const std::string&, const std::string&, uint64_t>(&Sensor::Snapshot))
+        .def("LoadCnnNetworks", &Sensor::LoadCnnNetworks)
+        .def("ReleaseCnnNetworks", &Sensor::ReleaseCnnNetworks)
+        .def_property_readonly("DeviceTime", &Sensor::DeviceTime)
+        .def("SetChannelCropping", &Sensor::SetChannelCropping)
+        .def("SetChannelDimensions", &Sensor::SetChannelDimensions)
+        .def("SetSensorHistogramsROI", &Sensor::SetSensorHistogramsROI)
+        .def_property("AlternateProjectorMode", &Sensor::AlternateProjectorMode, &Sensor::SetAlternateProjectorMode)
+        .def("CalibrateImu", py::overload_cast<>(&Sensor::CalibrateImu))
+        .def("CalibrateImu", py::overload_cast<const std::string&>(&Sensor::CalibrateImu))
+        .def("CalibrateImu", py::overload_cast<const std::string&, const std::string&>(&Sensor::CalibrateImu))
         // "InjectStereoImage2DepthStream", "InjectStereoImage2StereoStream",
         // "InjectTrackingImage2TrackingStream", "InjectTrackingImage2FeaturesTrackingStream" (2 each)
-        // "StartNode", "StopNode", "SetInjectResolution"
+        .def("StartNode", &Sensor::StartNode)
+        .def("StopNode", &Sensor::StopNode)
+        .def("SetInjectResolution", &Sensor::SetInjectResolution)
         .def("CreateDepthStream", &Sensor::CreateDepthStream, anyChannel)
         .def("CreateImageStream", py::overload_cast<>(&Sensor::CreateImageStream))
         .def("CreateImageStream", py::overload_cast<unsigned int>(&Sensor::CreateImageStream))

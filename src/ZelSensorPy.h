@@ -3,11 +3,14 @@
 // object does.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CalibrationPy.h"
 #include "HwInformationPy.h"
 #include "StreamsPy.h"
 #include "ValueRecordsPy.h"
@@ -47,6 +50,47 @@ public:
     void Reset();
     ZelDev::EConnectionState ConnectionState() const;
     ZelDev::CZelSensor::ESensorState State() const;
+
+    // Parameters, queries and recording. The Get operations with a record let the SDK fill the
+    // caller's own object; the shorter forms fill in the SDK's defaults.
+    float GetSensorTemperature(ZelDev::CZelSensor::ESensorTemperatureType type);
+    std::map<ZelDev::CEntityVersion::EEntitiesID, ZelDev::CEntityVersion> Version();
+    std::map<unsigned short, ZelDev::CSensorControlParams> SensorsControlParams();
+    void GetSensorControlParams(ZelDev::CSensorControlParams& params, uint16_t sensorId);
+    void SetSensorControlParams(const ZelDev::CSensorControlParams& params, uint16_t sensorId);
+    void GetAutoExposureParams(ZelDev::CAutoExposureParams& params, uint16_t sensorId, ZelDev::EProjectors projector);
+    void GetAutoExposureParams(ZelDev::CAutoExposureParams& params, uint16_t sensorId);
+    void SetAutoExposureParams(const ZelDev::CAutoExposureParams& params, uint16_t sensorId,
+                               ZelDev::EProjectors projector);
+    void SetAutoExposureParams(const ZelDev::CAutoExposureParams& params, uint16_t sensorId);
+    void LoadRegistersConfigurationFile(const std::string& fileName);
+    // Fills the SDK record inside `data`; the per-sensor records it already built stay as they are.
+    // The form without selectors asks for any calibration (not offered to Python).
+    void GetCalibrationData(CCalibrationDataPy& data);
+    void GetCalibrationData(CCalibrationDataPy& data, uint32_t first);
+    void GetCalibrationData(CCalibrationDataPy& data, uint32_t first, int32_t second);
+    void SetProjectorLevel(ZelDev::EProjectorLevel level, ZelDev::EProjectors projector);
+    ZelDev::EProjectorLevel GetProjectorLevel(ZelDev::EProjectors projector);
+    void Record(const std::string& path);
+    void Record(const std::string& path, const std::string& options);
+    void Record(const std::string& path, const std::string& options, uint64_t count);
+    void Snapshot(const std::string& path);
+    void Snapshot(const std::string& path, const std::string& options);
+    void Snapshot(const std::string& path, const std::string& options, uint64_t count);
+    void LoadCnnNetworks(const ZelDev::CCnnLoadParams& params);
+    void ReleaseCnnNetworks();
+    uint64_t DeviceTime();
+    void SetChannelCropping(uint32_t channel, const ZelDev::CCropParams& params);
+    void SetChannelDimensions(uint32_t channel, const ZelDev::CChannelDimensions& dimensions);
+    void SetSensorHistogramsROI(const std::vector<CROIParamsPy>& regions, uint16_t sensorId);
+    CAlternateProjectorModePy AlternateProjectorMode();
+    void SetAlternateProjectorMode(const CAlternateProjectorModePy& mode);
+    void CalibrateImu();
+    void CalibrateImu(const std::string& first);
+    void CalibrateImu(const std::string& first, const std::string& second);
+    void StartNode(const std::string& node);
+    void StopNode(const std::string& node);
+    void SetInjectResolution(const std::string& name, const CPoint2DPy& resolution);
 
     // Connection-state callback: the callable (None: nothing) that every sensor's changes of
     // connection reach. The static callback is registered with the SDK sensor on every call.

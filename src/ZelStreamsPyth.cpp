@@ -100,14 +100,14 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindSensorControlROIParams(m);
     BindExposureParams(m);
     BindSensorControlParams(m);
-    // "CalibrIntrinsicData"
-    // "CalibrExtrinsicData"
-    // "CalibrCameraData"
-    // "CalibrOneSensorData"
-    // "CalibrImuIntrinsicData"
-    // "CalibrImuTemperatureData"
-    // "CalibrImuData"
-    // "CalibrationData"
+    BindCalibrIntrinsicData(m);
+    BindCalibrExtrinsicData(m);
+    BindCalibrCameraData(m);
+    BindCalibrOneSensorData(m);
+    BindCalibrImuIntrinsicData(m);
+    BindCalibrImuTemperatureData(m);
+    BindCalibrImuData(m);
+    BindCalibrationData(m);
     BindAlternateProjectorMode(m);
     BindDeviceParams(m);
     BindDeviceParamsExt(m);

@@ -236,7 +236,7 @@ MAP_CASES = [
     ("MapUintHwChannel", (1, 2), lambda i: zel.HwChannel(), id_key),
     ("MapUintSensorParams", (1, 2), lambda i: zel.SensorParams(), id_key),
     ("MapStringInjectorParams", ("a", "b"), None, None),
-    ("MapIntCalibrationOneSensor", (1, 2), None, None),
+    ("MapIntCalibrationOneSensor", (1, 2), lambda i: zel.CalibrOneSensorData(), lambda v: v.Description),
 ]
 ENUM_KEYS = {"MapEntitiesIDVersion": "EEntityVersion", "MapImuTypePoint3D": "ImuF", "MapImuTypePairFloatFloat": "ImuF"}
 
