@@ -299,11 +299,28 @@ namespace ZelDev
         CZelError mEnrollmentStatus{0};
     };
 
+    // The results of a network run on data written into a CNN stream: a header that places the
+    // results of each tail in the data, and the engine that ran the network.
     struct CCnnFrame : public CGeneralFrame
     {
         using CCnnTailHdr = ZelDev::CCnnTailHdr;
 
+        static constexpr uint32_t kMaxTails = 30;
+
+        struct CCnnFrameHdr
+        {
+            uint32_t TotalResultSize = 0;
+            uint32_t NumOfTails = 0;
+            int32_t NetworkId = 0;
+            int32_t FrameId = 0;
+            CCnnTailHdr TailHeader[kMaxTails];
+            uint32_t OffsetToBlob[kMaxTails] = {};
+        };
+
         ~CCnnFrame() override;
+
+        CCnnFrameHdr FrameHeader;
+        CCnnLoadParams::ECnnNetworkEngineType EngineType = CCnnLoadParams::eCeva;
 
     protected:
         CCnnFrame();

@@ -232,6 +232,14 @@ namespace ZelDev
     {
     public:
         virtual CZelError StopNetwork() = 0;
+        // Hands the network `count` values (elements, not bytes) described by `descriptor`; the
+        // stream reads them during the call only. `name` and `extra` are passed through.
+        virtual CZelError WriteData(const std::string& name, const CCnnImageDescriptor& descriptor,
+                                    const uint32_t* data, uint32_t count, int32_t extra) = 0;
+        virtual CZelError WriteData(const std::string& name, const CCnnImageDescriptor& descriptor,
+                                    const uint16_t* data, uint32_t count, int32_t extra) = 0;
+        virtual CZelError WriteData(const std::string& name, const CCnnImageDescriptor& descriptor,
+                                    const uint8_t* data, uint32_t count, int32_t extra) = 0;
     };
 
     // Takes frames in; delivers none.

@@ -90,4 +90,13 @@ namespace ZelSim
     std::shared_ptr<ZelDev::CImuFrame> MakeContentFrame<ZelDev::CImuFrame>(uint32_t index);
     template <>
     std::shared_ptr<ZelDev::CPointCloudFrame> MakeContentFrame<ZelDev::CPointCloudFrame>(uint32_t index);
+    // SimCnn.cpp.
+    template <>
+    std::shared_ptr<ZelDev::CCnnFrame> MakeContentFrame<ZelDev::CCnnFrame>(uint32_t index);
+
+    // The journal arguments of a CNN stream's WriteData (SimCnn.cpp describes them); reads the
+    // `count` values.
+    template <class T>
+    Args CnnWriteArgs(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor, const T* data,
+                      uint32_t count, int32_t extra);
 }

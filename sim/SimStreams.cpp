@@ -722,6 +722,21 @@ namespace ZelSim
         public:
             using SimFrameStream::SimFrameStream;
             CZelError StopNetwork() override { return Call(Op("StopNetwork")); }
+            CZelError WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor,
+                                const uint32_t* data, uint32_t count, int32_t extra) override
+            {
+                return Call(Op("WriteData"), CnnWriteArgs(name, descriptor, data, count, extra));
+            }
+            CZelError WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor,
+                                const uint16_t* data, uint32_t count, int32_t extra) override
+            {
+                return Call(Op("WriteData"), CnnWriteArgs(name, descriptor, data, count, extra));
+            }
+            CZelError WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor,
+                                const uint8_t* data, uint32_t count, int32_t extra) override
+            {
+                return Call(Op("WriteData"), CnnWriteArgs(name, descriptor, data, count, extra));
+            }
         };
 
         // The IMU stream's temperature and parameters (SimImu.cpp describes them).

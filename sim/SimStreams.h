@@ -34,7 +34,8 @@
 //   "<S>::ChannelID(number).id"; default the channel the stream was created with, 0 for
 //   0xFFFFFFFF), "<S>::SetFrameTimeout" [ms], "<S>::Record" / "<S>::Snapshot" [path, options,
 //   count], "<S>::GetFrame" [flags] (empty: success without a frame), "<S>::Register"
-//   [set|empty, flags], "<S>::SetCroppingROI" [first, second], "<S>::StopNetwork".
+//   [set|empty, flags], "<S>::SetCroppingROI" [first, second], "<S>::StopNetwork",
+//   "CCnnStream::WriteData" (its arguments: SimCnn.cpp).
 //   The CNN application stream's own, with <S> "CCnnAppStream": "<S>::Init" [output type],
 //   "<S>::GetSegmentationLabels" (value "<S>::GetSegmentationLabels.labels": a text such as
 //   "0=background;1=person", the default), "<S>::EnrollPerson" [name, options] and
@@ -54,8 +55,8 @@
 // returned yet; then it fails with 0x050003E8. On a stream that is not started it fails with
 // 0x050003E9 at once. Start needs no Init; Stop, Terminate and unregistering wait for a
 // callback in flight (unless called from that callback).
-// Frame content of the histogram and CNN application kinds: SimHistogram.cpp, SimCnnApp.cpp
-// (their "histogram.*" and "cnnapp.*" values are read for each frame).
+// Frame content of the histogram, CNN application and CNN kinds: SimHistogram.cpp, SimCnnApp.cpp,
+// SimCnn.cpp (their "histogram.*", "cnnapp.*" and "cnn.*" values are read for each frame).
 // Live counters: "stream", "frame".
 #pragma once
 

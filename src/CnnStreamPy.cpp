@@ -1,14 +1,182 @@
 #include "ContainersPy.h"
 #include "CnnStreamPy.h"
 
+#include <algorithm>
+#include <new>
+
+#include "CallbackPy.h"
 #include "Registration.h"
+
+namespace
+{
+    constexpr const char* kEmptyFrameLine = " Empty CnnFrame ";
+
+    using Descriptor = ZelDev::CCnnImageDescriptor;
+    using Shape = CCnnStreamPy::Shape;
+    template <class T>
+    using Data = CCnnStreamPy::Data<T>;
+
+    // What the stream's own operations give for a wrapper without an SDK stream.
+    CZelErrorPy NotInitialised() { return CZelErrorPy(ZelDev::eServiceNotInitaliazed, "Stream didn't initilized"); }
+
+    // An uninitialised block of `count` elements, released as an array with its last share. The
+    // count is taken as a signed 32-bit number: a block of 2^31 elements or more is not made.
+    template <class T>
+    std::shared_ptr<T[]> AllocateSharedBuffer(uint32_t count)
+    {
+        const auto elements = static_cast<int32_t>(count);
+        if (elements < 0)
+            throw std::bad_alloc();
+        return std::shared_ptr<T[]>(new T[static_cast<size_t>(elements)], std::default_delete<T[]>());
+    }
+
+    // Whether `data` holds shape[0] elements of shape[1] rows of shape[2] values each.
+    template <class T>
+    bool HasShape(const Data<T>& data, const Shape& shape)
+    {
+        const auto rowsFit = [&shape](const std::vector<T>& row) { return row.size() == shape[2]; };
+        const auto elementFits = [&](const std::vector<std::vector<T>>& element) {
+            return element.size() == shape[1] && std::all_of(element.begin(), element.end(), rowsFit);
+        };
+        return data.size() == shape[0] && std::all_of(data.begin(), data.end(), elementFits);
+    }
+
+    std::string ShapeText(const Shape& shape)
+    {
+        return "(" + std::to_string(shape[0]) + ", " + std::to_string(shape[1]) + ", " + std::to_string(shape[2]) + ")";
+    }
+}
+
+std::array<CCnnFrameHdrPy::CCnnTailHdr, CCnnFrameHdrPy::kTails> CCnnFrameHdrPy::TailHeader() const
+{
+    std::array<CCnnTailHdr, kTails> ret;
+    std::copy(std::begin(mHeader.TailHeader), std::end(mHeader.TailHeader), ret.begin());
+    return ret;
+}
+
+std::array<unsigned int, CCnnFrameHdrPy::kTails> CCnnFrameHdrPy::OffsetToBlob() const
+{
+    std::array<unsigned int, kTails> ret;
+    std::copy(std::begin(mHeader.OffsetToBlob), std::end(mHeader.OffsetToBlob), ret.begin());
+    return ret;
+}
+
+CCnnFrameHdrPy CCnnFramePy::FrameHeader() const
+{
+    if (!mCnnFrame)
+    {
+        ZelPy::WriteLine(kEmptyFrameLine);
+        return CCnnFrameHdrPy();
+    }
+    return CCnnFrameHdrPy(mCnnFrame->FrameHeader);
+}
+
+CCnnFramePy::EEngineType CCnnFramePy::EngineType() const
+{
+    if (!mCnnFrame)
+    {
+        ZelPy::WriteLine(kEmptyFrameLine);
+        return EEngineType(0);
+    }
+    return mCnnFrame->EngineType;
+}
+
+// The SDK may wait for the network to wind down: the interpreter lock is released meanwhile.
+CZelErrorPy CCnnStreamPy::StopNetwork()
+{
+    if (!mStream)
+        return NotInitialised();
+    return CZelErrorPy(ZelPy::WithoutGil([this] { return mStream->StopNetwork(); }));
+}
+
+// The data is copied with the interpreter lock held (Python may change the container meanwhile
+// otherwise); the SDK gets the copy, with the lock released while it reads it.
+template <class T>
+CZelErrorPy CCnnStreamPy::WriteData(const std::string& name, const Descriptor& descriptor, const Data<T>& data,
+                                    const Shape& shape, int extra)
+{
+    if (!mStream)
+        return NotInitialised();
+    // Checked against the data first, so the SDK never reads values the data does not hold.
+    if (!HasShape(data, shape))
+        return CZelErrorPy(ZelDev::eMismatchBufferSizeException,
+                           "WriteData: the shape " + ShapeText(shape) + " does not describe the data");
+    // The dimensions are the data's own, so their product is the number of values it holds.
+    const uint64_t total = uint64_t{shape[0]} * shape[1] * shape[2];
+    if (total > UINT32_MAX)
+        throw std::bad_alloc();
+    const auto count = static_cast<uint32_t>(total);
+
+    const std::shared_ptr<T[]> buffer = AllocateSharedBuffer<T>(count);
+    T* next = buffer.get();
+    for (const std::vector<std::vector<T>>& element : data)
+        for (const std::vector<T>& row : element)
+            next = std::copy(row.begin(), row.end(), next);
+
+    const Descriptor described = descriptor;
+    const T* first = buffer.get();
+    return CZelErrorPy(ZelPy::WithoutGil([&] { return mStream->WriteData(name, described, first, count, extra); }));
+}
+
+template CZelErrorPy CCnnStreamPy::WriteData(const std::string&, const Descriptor&, const Data<unsigned int>&,
+                                             const Shape&, int);
+template CZelErrorPy CCnnStreamPy::WriteData(const std::string&, const Descriptor&, const Data<unsigned short>&,
+                                             const Shape&, int);
+template CZelErrorPy CCnnStreamPy::WriteData(const std::string&, const Descriptor&, const Data<unsigned char>&,
+                                             const Shape&, int);
+
+namespace
+{
+    // The forms without the extra number pass 0 for it.
+    template <class T>
+    CZelErrorPy WriteWithoutExtra(CCnnStreamPy& stream, const std::string& name, const Descriptor& descriptor,
+                                  const Data<T>& data, const Shape& shape)
+    {
+        return stream.WriteData(name, descriptor, data, shape, 0);
+    }
+
+    // "WriteData" for each element type in the order given: first every form with the extra
+    // number, then every form without it.
+    template <class... T>
+    void DefWriteData(py::class_<CCnnStreamPy>& cls)
+    {
+        (cls.def("WriteData", &CCnnStreamPy::WriteData<T>), ...);
+        (cls.def("WriteData", &WriteWithoutExtra<T>), ...);
+    }
+}
+
+void BindCnnFrameHdr(py::module_& m)
+{
+    using Header = CCnnFrameHdrPy;
+    py::class_<Header>(m, "CnnFrameHdr")
+        .def(py::init<Header::CCnnFrameHdr&>())
+        .def_property_readonly("TotalResultSize", &Header::TotalResultSize)
+        .def_property_readonly("NumOfTails", &Header::NumOfTails)
+        .def_property_readonly("NetworkId", &Header::NetworkId)
+        .def_property_readonly("FrameId", &Header::FrameId)
+        .def_property_readonly("TailHeader", &Header::TailHeader)
+        .def_property_readonly("OffsetToBlob", &Header::OffsetToBlob);
+}
+
+void BindCnnFrame(py::module_& m)
+{
+    using Frame = CCnnFramePy;
+    py::class_<Frame, CBaseFramePy>(m, "CnnF")
+        .def(py::init<std::shared_ptr<const ZelDev::CCnnFrame>>())
+        .def_property_readonly("FrameHeader", &Frame::FrameHeader)
+        .def_property_readonly("EngineType", &Frame::EngineType);
+}
 
 void BindCnnStream(py::module_& m)
 {
-    ZelPy::StreamClass<CCnnStreamPy> stream(m, "CnnS");
+    using Stream = CCnnStreamPy;
+    ZelPy::StreamClass<Stream> stream(m, "CnnS");
+    py::class_<Stream>& cls = stream.Class();
     stream.Constructors();
     stream.Init();
     stream.Common();
-    // "GetFrame" comes with the CNN frame class
-    // own: "Register", "StopNetwork", "WriteData" (six forms)
+    stream.GetFrame();
+    ZelPy::DefRegister(cls, ZEL_HERE);
+    cls.def("StopNetwork", &Stream::StopNetwork);
+    DefWriteData<unsigned int, unsigned short, unsigned char>(cls);
 }

@@ -91,4 +91,6 @@ void BindDetectedObject(py::module_& m);
 void BindClassificationData(py::module_& m);
 void BindCnnAppFrame(py::module_& m);
 void BindCnnAppStream(py::module_& m);
+void BindCnnFrameHdr(py::module_& m);
+void BindCnnFrame(py::module_& m);
 void BindCnnStream(py::module_& m);

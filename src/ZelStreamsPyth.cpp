@@ -88,8 +88,8 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     BindClassificationData(m);
     BindCnnAppFrame(m);
     BindCnnAppStream(m);
-    // "CnnFrameHdr"
-    // "CnnF"
+    BindCnnFrameHdr(m);
+    BindCnnFrame(m);
     BindCnnStream(m);
     BindHwInformation(m);
     BindPoint2D(m);

@@ -22,7 +22,8 @@ KINDS = {
 # kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
 FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "HistogramS": "HistogramF", "CnnAppS": "CnnAppF",
                  "StereoS": "StereoF", "SlamS": "SlamF",
-                 "FeaturesTrackingS": "FeaturesTrackingF", "PointCloudS": "PointCloudF", "ImuS": "ImuF"}
+                 "FeaturesTrackingS": "FeaturesTrackingF", "PointCloudS": "PointCloudF", "ImuS": "ImuF",
+                 "CnnS": "CnnF"}
 DELIVERING = [name for name in KINDS if name != "InjectionS"]
 
 # The kinds without an "Init" that takes no argument.
@@ -130,6 +131,13 @@ def check_cnnapp_content(frame, width, height):
     check_image_content(frame.Segmentation, width, height)
 
 
+def check_cnn_content(frame, width, height):
+    n, header = frame.FrameIndex, frame.FrameHeader
+    assert (header.FrameId, header.NumOfTails, header.NetworkId) == (n, 2, 7)
+    assert [tail.ElementCount for tail in header.TailHeader[:3]] == [10 + n, 20 + n, 0]
+    assert frame.EngineType == zel.CnnLoadParams.ENetworkEngineType.Synopsys
+
+
 # Frame class -> (a check that a delivered frame holds the stand-in's content for its index, given
 # the stream's image size; a read of the content, which a frame object without a frame refuses with
 # the text that follows).
@@ -144,4 +152,7 @@ FRAME_CONTENT = {
                     "PointCloud Frame hasn't initilized"),
     "ImuF": (check_imu_content, lambda frame: frame.SubIndexFrame, "Imu Frame hasn't initilized"),
     "SlamF": (check_slam_content, lambda frame: frame.State, "Slam Frame hasn't initilized"),
+    # The CNN frame's own reads report a missing frame on standard output instead (test_cnn.py):
+    # its inherited reads refuse.
+    "CnnF": (check_cnn_content, lambda frame: frame.Timestamp, "Frame hasn't initilized"),
 }

@@ -28,10 +28,13 @@ CALLBACK_KINDS = {
     "PointCloudS": ("CPointCloudStream", "PointCloudStreamPy.cpp", "PointCloud Stream hasn't initilized",
                     "CPointCloudStreamPy::CallBack "),
     "ImuS": ("CImuStream", "ImuStreamPy.cpp", "Imu Stream hasn't initilized", "CImuStreamPy::CallBack "),
+    "CnnS": ("CCnnStream", "CnnStreamPy.cpp", "Stream didn't initilized", "CCnnStreamPy::CallBack "),
 }
+# The kinds whose "Register" never raises: it returns its outcome as a "ZelError".
+RETURNING_KINDS = {"CnnS"}
 # The kinds whose factory takes a streamer name where the others take a channel; the stand-in
 # reports that name as the stream's channel identifier.
-NAMED_KINDS = {"FeaturesTrackingS"}
+NAMED_KINDS = {"FeaturesTrackingS", "CnnS"}
 KIND_NAMES = list(CALLBACK_KINDS)
 
 
@@ -106,6 +109,24 @@ def sdk(name):
     return CALLBACK_KINDS[name][0]
 
 
+def expect_accepted(name, result):
+    """What "Register" gives when the SDK accepts: nothing, or a successful "ZelError"."""
+    if name in RETURNING_KINDS:
+        assert (int(result.code), result.description) == (0, "Success")
+    else:
+        assert result is None
+
+
+def expect_refused(name, call, error_name, code, text):
+    """`call` ("Register") refused with this code and text: raised, or returned as a "ZelError"."""
+    if name in RETURNING_KINDS:
+        result = call()
+        assert (int(result.code), result.description) == (code, text)
+    else:
+        parts = expect_error(call, error_name, code, text)
+        assert parts["file"].endswith(CALLBACK_KINDS[name][1])
+
+
 def has_own_content(frame):
     """Whether the frame holds the stand-in's content for its index (8 x 4 images)."""
     if isinstance(frame, zel.FeaturesTrackingF):
@@ -119,8 +140,8 @@ def has_own_content(frame):
 def test_register_without_sdk_stream_raises_and_keeps_the_callable(name):
     stream, first, second = make(name), Calls(), Calls()
     stream.Register(first)
-    parts = expect_not_initialised(lambda: getattr(zel, name)().Register(second), CALLBACK_KINDS[name][2])
-    assert parts["file"].endswith(CALLBACK_KINDS[name][1])
+    expect_refused(name, lambda: getattr(zel, name)().Register(second), "eServiceNotInitaliazed", NOT_INITIALISED,
+                   CALLBACK_KINDS[name][2])
     assert sim.journal(sdk(name) + "::Register") == [(sdk(name) + "::Register", ["set", "0"])]
     stream.Start()
     first.wait(2)
@@ -130,7 +151,7 @@ def test_register_without_sdk_stream_raises_and_keeps_the_callable(name):
 @pytest.mark.parametrize("name", KIND_NAMES)
 def test_callable_receives_a_new_stream_object_the_frame_and_the_error(name):
     stream, calls = make(name, 3), Calls()
-    assert stream.Register(calls) is None
+    expect_accepted(name, stream.Register(calls))
     stream.Start()
     received_stream, frame, error = calls.wait(2)[1]
     assert type(received_stream) is getattr(zel, name) and received_stream is not stream
@@ -209,8 +230,7 @@ def test_refused_registration_raises_and_keeps_the_previous_callable(name):
     stream, first, second = make(name), Calls(), Calls()
     stream.Register(first)
     sim.fail(sdk(name) + "::Register", 0x05000123, "registration refused")
-    parts = expect_error(lambda: stream.Register(second), "err", 0x05000123, "registration refused")
-    assert parts["file"].endswith(CALLBACK_KINDS[name][1])
+    expect_refused(name, lambda: stream.Register(second), "err", 0x05000123, "registration refused")
     stream.Start()
     first.wait(3)
     assert len(second) == 0
@@ -221,7 +241,11 @@ def test_unregistering_clears_the_holder_whatever_the_sdk_answers(name, capfd):
     stream, calls = make(name), Calls()
     stream.Register(calls)
     sim.fail(sdk(name) + "::Register", 0x05000123, "cannot unregister")
-    assert stream.Register(None) is None
+    result = stream.Register(None)
+    if name in RETURNING_KINDS:
+        assert (int(result.code), result.description) == (0x05000123, "cannot unregister")
+    else:
+        assert result is None
     assert sim.journal(sdk(name) + "::Register")[-1] == (sdk(name) + "::Register", ["empty", "0"])
     # The SDK kept the static callback, which now finds no callable.
     stream.Start()
