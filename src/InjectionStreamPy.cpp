@@ -80,7 +80,7 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
     std::shared_ptr<ZelDev::CImageFrame> frame;
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->CreateFrame(frame, kFrameCapacity); }), "err");
     const uint64_t room = frame && frame->GetData() ? frame->DataSize() : 0;
-    if (room < size)
+    if (!frame || room < size)
         ZEL_INJECTION_THROW("The injection frame holds " + std::to_string(room) + " bytes, too few for the " +
                             std::to_string(size) + " bytes of file " + fileName);
 
