@@ -71,6 +71,8 @@ namespace ZelDev
         const uint8_t* GetData() const;
         uint8_t* GetData();
         uint64_t DataSize() const;
+        // For a frame the caller fills (an injected frame): the number of bytes written.
+        void SetDataSize(uint64_t size) { mDataSize = size; }
 
     protected:
         CGeneralFrame();
@@ -89,10 +91,28 @@ namespace ZelDev
         EImageFormat Format() const { return mFormat; }
         uint32_t BytesPerPixel() const;
 
+        // The size of the image the frame was cut from and the frame's offset in it.
+        uint32_t SourceWidth() const { return mSourceWidth; }
+        uint32_t SourceHeight() const { return mSourceHeight; }
+        uint16_t OffsetX() const { return mOffsetX; }
+        uint16_t OffsetY() const { return mOffsetY; }
+
+        // For a frame the caller fills (an injected frame).
+        void SetWidth(uint32_t width) { mWidth = width; }
+        void SetHeight(uint32_t height) { mHeight = height; }
+        void SetSourceWidth(uint32_t width) { mSourceWidth = width; }
+        void SetSourceHeight(uint32_t height) { mSourceHeight = height; }
+        void SetOffsetX(uint16_t x) { mOffsetX = x; }
+        void SetOffsetY(uint16_t y) { mOffsetY = y; }
+
     protected:
         CImageFrame();
         uint32_t mWidth = 0;
         uint32_t mHeight = 0;
+        uint32_t mSourceWidth = 0;
+        uint32_t mSourceHeight = 0;
+        uint16_t mOffsetX = 0;
+        uint16_t mOffsetY = 0;
         EImageFormat mFormat{};
         uint32_t mBytesPerPixel = 0;
     };

@@ -245,5 +245,12 @@ namespace ZelDev
     // Takes frames in; delivers none.
     class CInjectionStream : public CBaseStream
     {
+    public:
+        // Fills `frame` with a new image frame to be filled by the caller, whose buffer holds
+        // `capacity` bytes; until the caller sets the size of what it wrote, DataSize() reports
+        // the buffer's size.
+        virtual CZelError CreateFrame(std::shared_ptr<CImageFrame>& frame, uint32_t capacity) = 0;
+        // Takes a filled frame into the pipeline.
+        virtual CZelError InjectFrame(std::shared_ptr<CImageFrame> frame) = 0;
     };
 }

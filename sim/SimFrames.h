@@ -69,6 +69,11 @@ namespace ZelSim
     std::shared_ptr<ZelDev::CSlamFrame> MakeSlamFrame(uint32_t index);
     std::shared_ptr<ZelDev::CSlamMap> MakeSlamMap();
 
+    // The injection stream's frames (SimInjection.cpp): an empty image frame whose buffer holds
+    // `capacity` bytes, and the journal's description of a frame handed to the stream.
+    std::shared_ptr<ZelDev::CImageFrame> MakeInjectionFrame(uint32_t capacity);
+    Args DescribeInjectedFrame(const std::shared_ptr<ZelDev::CImageFrame>& frame);
+
     // A frame of the kinds whose content the stand-in does not produce: metadata only.
     template <class F>
     class SimPlainFrame : public F

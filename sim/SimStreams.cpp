@@ -717,6 +717,27 @@ namespace ZelSim
             std::shared_ptr<ZelDev::CSlamMap> mMap;
         };
 
+        // Makes empty frames and takes filled ones (SimInjection.cpp describes both).
+        class SimInjectionStream final : public SimBaseStream<ZelDev::CInjectionStream>
+        {
+        public:
+            using SimBaseStream::SimBaseStream;
+
+            CZelError CreateFrame(std::shared_ptr<ZelDev::CImageFrame>& frame, uint32_t capacity) override
+            {
+                CZelError e = Call(Op("CreateFrame"), {Arg(capacity)});
+                if (!Failed(e) && !TakeEmpty(Op("CreateFrame")))
+                    frame = MakeInjectionFrame(capacity);
+                return e;
+            }
+            CZelError InjectFrame(std::shared_ptr<ZelDev::CImageFrame> frame) override
+            {
+                CZelError e = Call(Op("InjectFrame"), DescribeInjectedFrame(frame));
+                std::this_thread::sleep_for(std::chrono::milliseconds(GetInt(Op("InjectFrame.delay_ms"), 0)));
+                return e;
+            }
+        };
+
         class SimCnnStream final : public SimFrameStream<ZelDev::CCnnStream>
         {
         public:
@@ -841,7 +862,7 @@ namespace ZelSim
         ZEL_SIM_CLASS(CSlamStream, SimSlamStream)
         ZEL_SIM_CLASS(CCnnAppStream, SimCnnAppStream)
         ZEL_SIM_CLASS(CCnnStream, SimCnnStream)
-        ZEL_SIM_CLASS(CInjectionStream, SimBaseStream<ZelDev::CInjectionStream>)
+        ZEL_SIM_CLASS(CInjectionStream, SimInjectionStream)
 #undef ZEL_SIM_CLASS
     }
 

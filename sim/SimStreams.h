@@ -55,6 +55,8 @@
 // returned yet; then it fails with 0x050003E8. On a stream that is not started it fails with
 // 0x050003E9 at once. Start needs no Init; Stop, Terminate and unregistering wait for a
 // callback in flight (unless called from that callback).
+// The injection stream's "CInjectionStream::CreateFrame" and "CInjectionStream::InjectFrame":
+// SimInjection.cpp.
 // Frame content of the histogram, CNN application and CNN kinds: SimHistogram.cpp, SimCnnApp.cpp,
 // SimCnn.cpp (their "histogram.*", "cnnapp.*" and "cnn.*" values are read for each frame).
 // Live counters: "stream", "frame".

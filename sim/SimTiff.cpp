@@ -3,6 +3,7 @@
 // format number, the 64-bit value and the text are kept in the file's description
 // ("ZelFormat=<n>;Value=<v>;Text=<t>"), so that a file written by Write reads back with the same
 // format and pixel size.
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,6 +23,8 @@ namespace ZelCommon
         };
 
         void quiet(const char*, const char*, va_list) {}
+
+        std::atomic<long long> gBuffersLive{0};
     }
 
     CTiffFile::EError CTiffFile::Write(const std::string& fileName, const void* data, uint32_t width, uint32_t height,
@@ -104,17 +107,25 @@ namespace ZelCommon
         if (static_cast<size_t>(TIFFScanlineSize(tiff.get())) != row)
             return eUnsupportedFormat;
         buffer = new uint8_t[row * height];
+        ++gBuffersLive;
         for (uint32_t y = 0; y < height; ++y)
             if (TIFFReadScanline(tiff.get(), buffer + y * row, y, 0) < 0)
                 return eReadFailed;
         return eOK;
     }
 
-    void CTiffFile::FreeData(uint8_t* buffer) { delete[] buffer; }
+    void CTiffFile::FreeData(uint8_t* buffer)
+    {
+        if (buffer)
+            --gBuffersLive;
+        delete[] buffer;
+    }
 }
 
 namespace ZelCommonSim
 {
+    long long TiffBuffersLive() { return ZelCommon::gBuffersLive; }
+
     std::string TiffDescription(const std::string& path)
     {
         auto quiet = [](const char*, const char*, va_list) {};

@@ -76,6 +76,8 @@ PYBIND11_MODULE(ZelSimControl, m)
         "or None when it cannot be read.");
     m.def("tiff_description", [](const std::string& path) { return ZelCommonSim::TiffDescription(path); },
           py::arg("path"), "The description the SDK's writer stored in a TIFF file (\"\" when none).");
+    m.def("tiff_buffers", &ZelCommonSim::TiffBuffersLive,
+          "How many pixel buffers the SDK's TIFF reader handed out that have not been released.");
     m.def("live", &ZelSim::Live, py::arg("kind"), "How many SDK objects of a kind exist now.");
     m.def(
         "raise_event",

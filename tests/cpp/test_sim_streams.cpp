@@ -1,9 +1,11 @@
 // Compiled tests of the stand-in streams' delivery, which the module's stream callbacks rely on:
 // where a callback runs and what it receives, that unregistering and stopping wait for a call in
-// flight, that a callback may stop or drop its own stream, and that frames keep their pixels.
+// flight, that a callback may stop or drop its own stream, that frames keep their pixels, and what
+// the injection stream reports of the frames it takes.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -150,6 +152,39 @@ namespace
         frame.reset();
         CHECK(ZelSim::Live("frame") == 0 && ZelSim::Live("stream") == 0);
     }
+
+    // What the injection stream journals is what the tests compare with the file's pixels.
+    void injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame()
+    {
+        ZelSim::Reset();
+        auto stream = ZelSim::MakeStream<CInjectionStream>({});
+        std::shared_ptr<CImageFrame> frame;
+        CHECK(ok(stream->CreateFrame(frame, 16)) && frame && frame->DataSize() == 16 && frame->GetData());
+        std::memcpy(frame->GetData(), "123456789", 9);
+        frame->SetWidth(3);
+        frame->SetHeight(3);
+        frame->SetSourceWidth(4);
+        frame->SetSourceHeight(5);
+        frame->SetOffsetX(1);
+        frame->SetOffsetY(2);
+        frame->SetDataSize(9);
+        CHECK(ok(stream->InjectFrame(frame)));
+        frame->SetDataSize(17); // more than the frame holds
+        CHECK(ok(stream->InjectFrame(frame)));
+        CHECK(ok(stream->InjectFrame(nullptr)));
+        const auto journal = ZelSim::Journal();
+        CHECK(journal.size() == 4);
+        if (journal.size() == 4)
+        {
+            // 3421780262: the CRC-32 of "123456789".
+            const ZelSim::Args first{"3", "3", "4", "5", "1", "2", "9", "0", "3421780262"};
+            CHECK(journal[1].op == "CInjectionStream::InjectFrame" && journal[1].args == first);
+            CHECK(journal[2].args.back() == "overrun" && journal[3].args == ZelSim::Args{"none"});
+        }
+        CHECK(ZelSim::Live("frame") == 1);
+        frame.reset();
+        CHECK(ZelSim::Live("frame") == 0);
+    }
 }
 
 int main()
@@ -159,6 +194,7 @@ int main()
     callbackMayStopAndDropItsOwnStream();
     scriptedDeliveriesAndFlood();
     pollingWaitsTimesOutAndKeepsPixels();
+    injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame();
     std::printf("%s\n", ::ZelTest::Failures() ? "stand-in stream tests FAILED" : "stand-in stream tests passed");
     return ::ZelTest::Failures() ? 1 : 0;
 }
