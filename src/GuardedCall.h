@@ -33,6 +33,17 @@
 
 namespace ZelPy
 {
+    // Whether a file name from Python names one file: cut at an embedded NUL, it would name
+    // another once it reaches the C library.
+    inline bool IsPlainFileName(const std::string& fileName) { return fileName.find('\0') == std::string::npos; }
+
+    // Refuses a file name with an embedded NUL, as Python's own file functions do.
+    inline void CheckFileName(const std::string& fileName)
+    {
+        if (!IsPlainFileName(fileName))
+            throw pybind11::value_error("embedded null byte");
+    }
+
     // Runs an SDK call that may wait for an SDK thread (which may itself be waiting for the
     // interpreter lock to deliver a callback) with the interpreter lock released.
     // (A Python thread that comes back while the interpreter exits does not return to Python:

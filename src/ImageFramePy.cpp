@@ -158,6 +158,7 @@ std::optional<ZelPy::PixelSpan> CImageFramePy::Pixels() const
 void CImageFramePy::Save(std::string& fileName)
 {
     ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
+    ZelPy::CheckFileName(fileName);
     ZelCommon::CTiffFile::CMetaData metaData;
     const auto result = ZelCommon::CTiffFile::Write(
         fileName, GetData(), mImageFrame->Width(), mImageFrame->Height(),

@@ -49,6 +49,7 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
 {
     static_cast<void>(number);
     ZEL_INJECTION_GUARD();
+    ZelPy::CheckFileName(fileName);
     InjectionBuffer injectionData;
     ZelCommon::CTiffFile::CMetaData MetaData;
     ZelCommon::CTiffFile::ETiffFormat format{};

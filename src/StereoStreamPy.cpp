@@ -67,6 +67,11 @@ void CStereoFramePy::Save(const std::string& fileName) const
         SaveProblem("Stereo Frame hasn't initilized");
         return;
     }
+    if (!ZelPy::IsPlainFileName(fileName))
+    {
+        SaveProblem("embedded null byte in the file name");
+        return;
+    }
     const std::vector<const ZelDev::CImageFrame*> halves = Halves(*mStereoFrame);
     if (halves.empty())
     {

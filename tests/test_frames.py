@@ -201,3 +201,10 @@ def test_save_failure(tmp_path, case):
 def test_save_takes_a_text_only():
     with pytest.raises(TypeError):
         grab().Save(5)
+
+
+def test_save_refuses_a_file_name_cut_short_by_a_nul(tmp_path):
+    target = tmp_path / "frame.tif"
+    with pytest.raises(ValueError, match="embedded null byte"):
+        grab().Save(str(target) + "\0.png")
+    assert not target.exists()

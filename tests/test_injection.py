@@ -240,3 +240,11 @@ def test_injecting_releases_the_interpreter_lock_while_the_sdk_takes_the_frame(t
     seen = time.monotonic()
     worker.join()
     assert sim.journal(INJECT) and seen - started < 0.5
+
+
+def test_a_file_name_cut_short_by_a_nul_is_refused(tmp_path):
+    path = tmp_path / "frame.tif"
+    saved_frame(path)
+    with pytest.raises(ValueError, match="embedded null byte"):
+        injection().InjectFrame(str(path) + "\0ignored", 0)
+    assert not sim.journal("CInjectionStream::")

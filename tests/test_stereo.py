@@ -151,12 +151,13 @@ def test_save_of_a_single_half_writes_that_half(small_frames, tmp_path):
     (zel.StereoF, "pair.tiff", STEREO_TEXT),
     (lambda: polled("none"), "pair.tiff", "the stereo frame holds no image"),
     (polled, "missing-folder/pair.tiff", "Failed in CTiffFile::Write()"),
+    (polled, "pair.tiff\0.png", "embedded null byte in the file name"),
 ])
 def test_save_that_cannot_write_says_why_and_raises_nothing(make, where, reason, tmp_path, capfd, small_frames):
     path = tmp_path / where
     assert make().Save(str(path)) is None
     assert f"CStereoFramePy::Save {reason}" in capfd.readouterr().out.splitlines()
-    assert not path.exists()
+    assert not (tmp_path / where.split("\0")[0]).exists()
 
 
 # --- callback -----------------------------------------------------------------------------------
