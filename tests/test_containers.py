@@ -34,21 +34,9 @@ CLASSES = [
     "CalibrImuIntrinsicData", "CalibrImuTemperatureData", "CalibrImuData", "CalibrationData",
     "AlternateProjectorMode", "DeviceParams", "DeviceParamsExt", "ZelSensor",
 ]
-# Containers whose element type comes with a stream kind or the calibration records.
-LATER = {"MapIntCalibrationOneSensor", "VectorFeaturesTrackingParsedData", "VectorFeaturesTrackingProcessedData",
-         "VectorRecognizedFaces", "VectorDetectedObject", "VectorHistogramROI"}
-
-
-def container(name):
-    if name in LATER and not hasattr(zel, name):
-        pytest.skip(f"{name} comes with its element type")
-    return getattr(zel, name)
-
-
-def test_the_module_holds_only_the_specified_classes():
+def test_the_module_holds_exactly_the_specified_classes():
     attributes = {name for name in dir(zel) if not name.startswith("__")}
-    assert attributes <= set(MAPS + VECTORS + CLASSES), attributes - set(MAPS + VECTORS + CLASSES)
-    assert set(MAPS + VECTORS) - LATER <= attributes
+    assert attributes == set(MAPS + VECTORS + CLASSES)
 
 
 def roi_key(r):
@@ -186,10 +174,15 @@ def test_three_dimensional_vectors_hold_nested_lists_in_range(name, largest):
     assert len(v) == 2
 
 
-def test_short_point_vector_exists_but_takes_nothing_from_python():
-    v = getattr(zel, "VectorPCL3DShort>")()
+# Vectors whose elements Python cannot make: the short point has no Python class, the others are
+# made only by the module from SDK records.
+@pytest.mark.parametrize("name", ["VectorPCL3DShort>", "VectorFeaturesTrackingParsedData",
+                                  "VectorFeaturesTrackingProcessedData", "VectorRecognizedFaces",
+                                  "VectorDetectedObject"])
+def test_vector_exists_but_takes_no_element_made_in_python(name):
+    v = getattr(zel, name)()
     assert len(v) == 0
-    for element in (zel.Point3DFloat(), (1, 2, 3), 1):
+    for element in (zel.Point3DFloat(), (1, 2, 3), 1, zel.HistogramROI()):
         with pytest.raises(TypeError):
             v.append(element)
 
@@ -245,14 +238,12 @@ def map_keys(name, keys):
     holder = ENUM_KEYS.get(name)
     if holder is None:
         return keys
-    if not hasattr(zel, holder):
-        pytest.skip(f"the key enumeration comes with {holder}")
     return tuple(getattr(getattr(zel, holder), k) for k in keys)
 
 
 @pytest.mark.parametrize("name, keys, make, key", MAP_CASES, ids=[c[0] for c in MAP_CASES])
 def test_map_behaviour(name, keys, make, key):
-    cls = container(name)
+    cls = getattr(zel, name)
     k1, k2 = map_keys(name, keys)
     m = cls()
     assert len(m) == 0 and not m and k1 not in m

@@ -221,9 +221,7 @@ REPLACED_BY_MEMBERS = {("CnnAppF", "Classification"), ("CnnAppF", "Segmentation"
 
 
 def holder_of(holder):
-    """The holding class; enumerations of classes that are not part of the module yet are skipped."""
-    if not hasattr(zel, holder):
-        pytest.skip(f"{holder} is not registered yet")
+    """The holding class."""
     return getattr(zel, holder)
 
 

@@ -13,15 +13,12 @@ def f32(value):
 
 
 class Enum:
-    """An enumeration value named by its holding class, looked up when a test runs (the holding
-    class may be registered by a later part of the module)."""
+    """An enumeration value named by its holding class, looked up when a test runs."""
 
     def __init__(self, holder, name):
         self.holder, self.name = holder, name
 
     def resolve(self):
-        if not hasattr(zel, self.holder):
-            pytest.skip(f"{self.holder} is not registered yet")
         return getattr(getattr(zel, self.holder), self.name)
 
 
