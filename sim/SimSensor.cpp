@@ -675,14 +675,14 @@ namespace
         template <class Result>
         using MakeResult = std::shared_ptr<const Result> (*)(const InjectedImage&, uint32_t);
 
-        // The device takes its time first, then reads the image.
+        // The image is read twice: for the journal as the call comes in, and for the frame once the
+        // device has taken its time.
         template <class Result>
         CZelError InjectBytes(const std::string& op, const InjectedImage& image, std::shared_ptr<const Result>& result,
                               MakeResult<Result> make)
         {
-            AnswerTime(op);
-            CZelError error = ZelSim::Call(op, {"buffer", ZelSim::Arg(image.width), ZelSim::Arg(image.height),
-                                                ZelSim::Arg(image.bytesPerPixel), ZelSim::Arg(image.Checksum())});
+            CZelError error = Answer(op, {"buffer", ZelSim::Arg(image.width), ZelSim::Arg(image.height),
+                                          ZelSim::Arg(image.bytesPerPixel), ZelSim::Arg(image.Checksum())});
             return Processed(op, error, image, result, make);
         }
 
@@ -690,8 +690,7 @@ namespace
         CZelError InjectFile(const std::string& op, const std::string& fileName, std::shared_ptr<const Result>& result,
                              MakeResult<Result> make)
         {
-            AnswerTime(op);
-            CZelError error = ZelSim::Call(op, {"file", fileName});
+            CZelError error = Answer(op, {"file", fileName});
             if (Failed(error))
                 return error;
             InjectedImage image;
@@ -724,20 +723,15 @@ namespace
             return error;
         }
 
-        void AnswerTime(const std::string& op)
-        {
-            const long long delay = ZelSim::GetInt(op + ".delay_ms", 0);
-            if (delay > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        }
-
         // The journal entry, the scripted result and the device's answer time of an operation.
         CZelError Answer(const std::string& op, ZelSim::Args args = {})
         {
             CZelError error = ZelSim::Call(op, std::move(args));
             if (Failed(error))
                 return error;
-            AnswerTime(op);
+            long long delay = ZelSim::GetInt(op + ".delay_ms", 0);
+            if (delay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             return error;
         }
 

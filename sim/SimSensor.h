@@ -100,9 +100,10 @@
 //   that order) and journals ["buffer", width, height, bytes per pixel, checksum], the checksum
 //   being the sum of (k + 1) * byte k over those bytes, modulo 2^64. The file form journals
 //   ["file", name] and reads the image from a TIFF file (its width, height and bytes per pixel);
-//   an unreadable file fails with 0x0500000A. Each takes "<op>.delay_ms" first (before it reads
-//   the image), fails as scripted (the result is then left alone) and gives, once per scripted
-//   empty result, success with an empty frame handle. Bytes per pixel other than 1 to 4 fail with
+//   an unreadable file fails with 0x0500000A. Each fails as scripted (the result is then left
+//   alone), takes "<op>.delay_ms" after the journal entry and before it makes the frame (reading
+//   the bytes again), and gives, once per scripted empty result, success with an empty frame
+//   handle. Bytes per pixel other than 1 to 4 fail with
 //   0x050002BD. Otherwise the result frame has FrameIndex n (the sensor's n-th result made of an
 //   injected image), Timestamp the image's checksum, Valid true, the rest 0, and:
 //     depth and tracking-image paths: the image itself, in the format Y (1 byte per pixel),

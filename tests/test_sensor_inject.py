@@ -318,17 +318,20 @@ def test_python_runs_while_the_device_works_and_cannot_change_what_it_reads(sens
     pixels = image(64, 32, np.uint8)
     array = as_bytes(pixels)
     frame = path.frame_class()
-    sim.set_value(sdk(path.op) + ".delay_ms", 400)
-    finished = []
-    worker = threading.Thread(
-        target=lambda: (path.inject(sensor, *numbers(pixels), array, frame), finished.append(time.monotonic())))
+    sim.set_value(sdk(path.op) + ".delay_ms", 500)
+    done = []
+    worker = threading.Thread(target=lambda: done.append(path.inject(sensor, *numbers(pixels), array, frame)))
     worker.start()
-    time.sleep(0.05)
-    resumed = time.monotonic()
-    # While the device works: overwrite the array, then let it give up its memory.
+    # The call is journaled as it reaches the device, which then takes its time.
+    deadline = time.monotonic() + 10
+    while not sim.journal(sdk(path.op)) and time.monotonic() < deadline:
+        time.sleep(0.001)
+    # Python runs while the device works: the frame object is not filled yet.
+    with pytest.raises(RuntimeError):
+        path.first_read(frame)
+    # Overwrite the array, then let it give up its memory.
     array[:] = 0
     array.resize(4, refcheck=False)
     worker.join()
-    assert finished and resumed < finished[0]
-    assert sim.journal(sdk(path.op))[0][1][-1] == str(checksum(pixels.tobytes()))
+    assert done == [None]
     path.shows(frame, pixels)
