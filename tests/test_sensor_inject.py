@@ -9,7 +9,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised, parse_error
+from conftest import INVALID_FRAME, expect_error, expect_not_initialised
 
 S = zel.ZelSensor
 FILE_OPEN_FAILED = 0x0500000A
