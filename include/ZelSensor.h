@@ -21,6 +21,10 @@ namespace ZelDev
     class CCnnLoadParams;
     class CChannelControlParams;
 
+    class CImageFrame;
+    class CStereoImageFrame;
+    class CFeaturesTrackingFrame;
+
     class CDepthStream;
     class CImageStream;
     class CStereoImageStream;
@@ -101,6 +105,30 @@ namespace ZelDev
         virtual CZelError GetAlternateProjectorMode(bool& enable, uint32_t& framesPattern, uint32_t& framesFlood) = 0;
         virtual CZelError SetAlternateProjectorMode(bool enable, uint32_t framesPattern, uint32_t framesFlood) = 0;
         virtual CZelError CalibrateImu(const std::string& first, const std::string& second) = 0;
+
+        // Injection: an image enters one of the device's processing paths and the frame that path
+        // makes of it comes back in `result`. The image is read from a file, or from `data`, of
+        // which the device reads width * height * bytesPerPixel bytes.
+        virtual CZelError InjectStereoImage2DepthStream(const std::string& fileName,
+                                                        std::shared_ptr<const CImageFrame>& result) = 0;
+        virtual CZelError InjectStereoImage2DepthStream(uint32_t width, uint32_t height, uint32_t bytesPerPixel,
+                                                        unsigned char* data,
+                                                        std::shared_ptr<const CImageFrame>& result) = 0;
+        virtual CZelError InjectStereoImage2StereoStream(const std::string& fileName,
+                                                         std::shared_ptr<const CStereoImageFrame>& result) = 0;
+        virtual CZelError InjectStereoImage2StereoStream(uint32_t width, uint32_t height, uint32_t bytesPerPixel,
+                                                         unsigned char* data,
+                                                         std::shared_ptr<const CStereoImageFrame>& result) = 0;
+        virtual CZelError InjectTrackingImage2TrackingStream(const std::string& fileName,
+                                                             std::shared_ptr<const CImageFrame>& result) = 0;
+        virtual CZelError InjectTrackingImage2TrackingStream(uint32_t width, uint32_t height, uint32_t bytesPerPixel,
+                                                             unsigned char* data,
+                                                             std::shared_ptr<const CImageFrame>& result) = 0;
+        virtual CZelError InjectTrackingImage2FeaturesTrackingStream(
+            const std::string& fileName, std::shared_ptr<const CFeaturesTrackingFrame>& result) = 0;
+        virtual CZelError InjectTrackingImage2FeaturesTrackingStream(
+            uint32_t width, uint32_t height, uint32_t bytesPerPixel, unsigned char* data,
+            std::shared_ptr<const CFeaturesTrackingFrame>& result) = 0;
         virtual CZelError StartNode(const std::string& node) = 0;
         virtual CZelError StopNode(const std::string& node) = 0;
         virtual CZelError SetInjectResolution(const std::string& name, const CPoint2D& resolution) = 0;

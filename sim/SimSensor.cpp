@@ -14,7 +14,11 @@
 
 #include "SimCalibration.h"
 #include "SimCore.h"
+#include "SimFeaturesTracking.h"
+#include "SimFrames.h"
 #include "SimStreams.h"
+#include "ZelCommon.h"
+#include "ZelFrames.h"
 #include "ZelHwInformation.h"
 #include "ZelSensor.h"
 
@@ -240,6 +244,97 @@ namespace
     {
         first.insert(first.end(), second.begin(), second.end());
         return first;
+    }
+
+    // An image handed to an inject operation: the bytes the device reads and how it reads them.
+    struct InjectedImage
+    {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t bytesPerPixel = 0;
+        const uint8_t* data = nullptr;
+
+        size_t Size() const { return static_cast<size_t>(width) * height * bytesPerPixel; }
+
+        // The sum of (k + 1) * byte k over the bytes read, modulo 2^64.
+        uint64_t Checksum() const
+        {
+            uint64_t sum = 0;
+            const size_t size = Size();
+            for (size_t k = 0; k < size; ++k)
+                sum += (static_cast<uint64_t>(k) + 1) * data[k];
+            return sum;
+        }
+    };
+
+    // The image format the stand-in gives an injected image of this pixel size (0: none).
+    int FormatOfPixelSize(uint32_t bytesPerPixel)
+    {
+        switch (bytesPerPixel)
+        {
+        case 1: return eImageFormatY;
+        case 2: return eImageFormatDepth;
+        case 3: return eImageFormatRGB;
+        case 4: return eImageFormatRGBA;
+        default: return 0;
+        }
+    }
+
+    // What every frame made of an injected image carries: the injection's number and the
+    // image's checksum.
+    template <class Frame>
+    std::shared_ptr<const Frame> Stamped(std::shared_ptr<Frame> frame, uint32_t index, uint64_t checksum)
+    {
+        frame->FrameIndex = index;
+        frame->Timestamp = checksum;
+        frame->Valid = true;
+        return frame;
+    }
+
+    ZelSim::ImageSpec InjectedSpec(uint32_t width, uint32_t height, uint32_t bytesPerPixel, const uint8_t* pixels,
+                                   uint32_t index)
+    {
+        ZelSim::ImageSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.format = FormatOfPixelSize(bytesPerPixel);
+        spec.pixels = pixels;
+        spec.frameIndex = index;
+        return spec;
+    }
+
+    // The image itself, as the frame the path gives back.
+    std::shared_ptr<const CImageFrame> ImageOf(const InjectedImage& image, uint32_t index)
+    {
+        const ZelSim::ImageSpec spec = InjectedSpec(image.width, image.height, image.bytesPerPixel, image.data, index);
+        return Stamped(std::make_shared<ZelSim::SimImage>(spec, true), index, image.Checksum());
+    }
+
+    // A stereo image is its left and right images side by side: the left one is the first
+    // width / 2 columns, the right one the rest.
+    std::shared_ptr<const CStereoImageFrame> StereoOf(const InjectedImage& image, uint32_t index)
+    {
+        const uint32_t leftWidth = image.width / 2;
+        const uint32_t rightWidth = image.width - leftWidth;
+        const size_t row = static_cast<size_t>(image.width) * image.bytesPerPixel;
+        const size_t leftRow = static_cast<size_t>(leftWidth) * image.bytesPerPixel;
+        std::vector<uint8_t> left, right;
+        for (uint32_t y = 0; y < image.height; ++y)
+        {
+            const uint8_t* start = image.data + y * row;
+            left.insert(left.end(), start, start + leftRow);
+            right.insert(right.end(), start + leftRow, start + row);
+        }
+        const ZelSim::ImageSpec leftSpec = InjectedSpec(leftWidth, image.height, image.bytesPerPixel, left.data(), index);
+        const ZelSim::ImageSpec rightSpec =
+            InjectedSpec(rightWidth, image.height, image.bytesPerPixel, right.data(), index);
+        return Stamped(std::make_shared<ZelSim::SimStereoFrame>(&leftSpec, &rightSpec), index, image.Checksum());
+    }
+
+    // The key points found in the image (SimFeaturesTracking.h), with the image's size.
+    std::shared_ptr<const CFeaturesTrackingFrame> FeaturesOf(const InjectedImage& image, uint32_t index)
+    {
+        return Stamped(ZelSim::MakeFeaturesTrackingFrame(index, image.width, image.height), index, image.Checksum());
     }
 
     class CSimSensor : public CZelSensorExt, public std::enable_shared_from_this<CSimSensor>
@@ -500,6 +595,25 @@ namespace
             return Answer("CZelSensorExt::CalibrateImu", {first, second});
         }
 
+        // Injection: the file form and the byte form of each path.
+#define ZEL_SIM_INJECT(Operation, Result, Make)                                                            \
+    CZelError Operation(const std::string& fileName, std::shared_ptr<const Result>& result) override         \
+    {                                                                                                    \
+        return InjectFile("CZelSensorExt::" #Operation, fileName, result, &Make);                         \
+    }                                                                                                    \
+    CZelError Operation(uint32_t width, uint32_t height, uint32_t bytesPerPixel, unsigned char* data,     \
+                        std::shared_ptr<const Result>& result) override                                  \
+    {                                                                                                    \
+        return InjectBytes("CZelSensorExt::" #Operation, InjectedImage{width, height, bytesPerPixel, data}, \
+                           result, &Make);                                                               \
+    }
+
+        ZEL_SIM_INJECT(InjectStereoImage2DepthStream, CImageFrame, ImageOf)
+        ZEL_SIM_INJECT(InjectStereoImage2StereoStream, CStereoImageFrame, StereoOf)
+        ZEL_SIM_INJECT(InjectTrackingImage2TrackingStream, CImageFrame, ImageOf)
+        ZEL_SIM_INJECT(InjectTrackingImage2FeaturesTrackingStream, CFeaturesTrackingFrame, FeaturesOf)
+#undef ZEL_SIM_INJECT
+
         CZelError StartNode(const std::string& node) override { return Answer("CZelSensorExt::StartNode", {node}); }
         CZelError StopNode(const std::string& node) override { return Answer("CZelSensorExt::StopNode", {node}); }
 
@@ -556,6 +670,57 @@ namespace
             if (ZelSim::TakeEmpty(op))
                 return nullptr;
             return ZelSim::MakeStream<Stream>(origin);
+        }
+
+        template <class Result>
+        using MakeResult = std::shared_ptr<const Result> (*)(const InjectedImage&, uint32_t);
+
+        // The image is read twice: for the journal as the call comes in, and for the frame once the
+        // device has taken its time.
+        template <class Result>
+        CZelError InjectBytes(const std::string& op, const InjectedImage& image, std::shared_ptr<const Result>& result,
+                              MakeResult<Result> make)
+        {
+            CZelError error = Answer(op, {"buffer", ZelSim::Arg(image.width), ZelSim::Arg(image.height),
+                                          ZelSim::Arg(image.bytesPerPixel), ZelSim::Arg(image.Checksum())});
+            return Processed(op, error, image, result, make);
+        }
+
+        template <class Result>
+        CZelError InjectFile(const std::string& op, const std::string& fileName, std::shared_ptr<const Result>& result,
+                             MakeResult<Result> make)
+        {
+            CZelError error = Answer(op, {"file", fileName});
+            if (Failed(error))
+                return error;
+            InjectedImage image;
+            uint8_t* buffer = nullptr;
+            const auto read = ZelCommon::CTiffFile::ReadData(fileName, buffer, image.width, image.height,
+                                                             image.bytesPerPixel);
+            const std::unique_ptr<uint8_t, void (*)(uint8_t*)> held(buffer, &ZelCommon::CTiffFile::FreeData);
+            if (read != ZelCommon::CTiffFile::eOK)
+                return CZelError(eFileOpenException, "Cannot read the image file " + fileName);
+            image.data = buffer;
+            return Processed(op, error, image, result, make);
+        }
+
+        // The frame the path makes of the image, unless the call failed or gives no frame.
+        template <class Result>
+        CZelError Processed(const std::string& op, const CZelError& error, const InjectedImage& image,
+                            std::shared_ptr<const Result>& result, MakeResult<Result> make)
+        {
+            if (Failed(error))
+                return error;
+            if (ZelSim::TakeEmpty(op))
+            {
+                result = nullptr;
+                return error;
+            }
+            if (!FormatOfPixelSize(image.bytesPerPixel))
+                return CZelError(eInjectionException,
+                                 "No image format has " + ZelSim::Arg(image.bytesPerPixel) + " bytes per pixel");
+            result = make(image, ++mInjections);
+            return error;
         }
 
         // The journal entry, the scripted result and the device's answer time of an operation.
@@ -745,6 +910,7 @@ namespace
         std::map<uint16_t, CSensorControlParams> mControls;
         std::map<std::pair<uint16_t, EProjectors>, CAutoExposureParams> mAutoExposure;
         std::map<EProjectors, EProjectorLevel> mProjectorLevels;
+        std::atomic<uint32_t> mInjections{0};
         bool mAlternateEnable = false;
         uint32_t mAlternatePattern = 1;
         uint32_t mAlternateFlood = 1;

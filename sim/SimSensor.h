@@ -93,6 +93,25 @@
 //   "CZelSensorExt::CalibrateImu" [first, second]; "CZelSensorExt::StartNode",
 //            "CZelSensorExt::StopNode" [node]; "CZelSensorExt::SetInjectResolution" [name, x, y]
 //            (x and y as signed 32-bit numbers).
+//
+// Injection: "CZelSensorExt::InjectStereoImage2DepthStream", "::InjectStereoImage2StereoStream",
+// "::InjectTrackingImage2TrackingStream", "::InjectTrackingImage2FeaturesTrackingStream".
+//   The byte form reads the image as width * height * bytes-per-pixel bytes (the three numbers in
+//   that order) and journals ["buffer", width, height, bytes per pixel, checksum], the checksum
+//   being the sum of (k + 1) * byte k over those bytes, modulo 2^64. The file form journals
+//   ["file", name] and reads the image from a TIFF file (its width, height and bytes per pixel);
+//   an unreadable file fails with 0x0500000A. Each fails as scripted (the result is then left
+//   alone), takes "<op>.delay_ms" after the journal entry and before it makes the frame (reading
+//   the bytes again), and gives, once per scripted empty result, success with an empty frame
+//   handle. Bytes per pixel other than 1 to 4 fail with
+//   0x050002BD. Otherwise the result frame has FrameIndex n (the sensor's n-th result made of an
+//   injected image), Timestamp the image's checksum, Valid true, the rest 0, and:
+//     depth and tracking-image paths: the image itself, in the format Y (1 byte per pixel),
+//       Depth (2), RGB (3) or RGBA (4);
+//     stereo path: the left half is the image's first width / 2 columns, the right half the
+//       rest, in that format;
+//     features-tracking path: the key points of frame n (SimFeaturesTracking.h) with ImageWidth
+//       and ImageHeight the image's (cut to 16 bits).
 // Live counter: "sensor".
 #pragma once
 

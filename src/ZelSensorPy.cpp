@@ -2,6 +2,7 @@
 
 #include "ZelSensorPy.h"
 
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -52,6 +53,51 @@ namespace
         AssignRecord(hwInfo.Record(), hw);
         std::tie(records...) = copies;
         return result;
+    }
+
+    // The bytes of an image for the SDK, which reads width * height * bytesPerPixel of them from
+    // the pointer it gets. The array must hold that many. The SDK reads them with the interpreter
+    // lock released, while another Python thread could write to the array, resize or free it: so
+    // it gets a copy, taken in the array's index order (also from an array with gaps or another
+    // order in memory).
+    std::vector<unsigned char> CopyImage(const char* operation, uint32_t width, uint32_t height,
+                                         uint32_t bytesPerPixel, CZelSensorPy::ImageBytes& image)
+    {
+        // The SDK is handed a writable pointer: a read-only array is refused ("array is not writeable").
+        image.mutable_data();
+        const uint64_t pixels = static_cast<uint64_t>(width) * height;
+        const uint64_t held = static_cast<uint64_t>(image.size());
+        if (bytesPerPixel != 0 && pixels > held / bytesPerPixel)
+            throw py::value_error(std::string(operation) + ": the byte array holds " + std::to_string(held) +
+                                  " bytes, fewer than the image of " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " pixels of " + std::to_string(bytesPerPixel) +
+                                  " bytes needs");
+        const size_t needed = static_cast<size_t>(pixels * bytesPerPixel);
+        // Never empty, so the SDK always gets a valid pointer.
+        std::vector<unsigned char> bytes(needed ? needed : 1);
+        if (needed == 0)
+            return bytes;
+        if (image.flags() & py::array::c_style)
+        {
+            std::memcpy(bytes.data(), image.data(), needed);
+            return bytes;
+        }
+        auto ordered = py::array_t<unsigned char, py::array::c_style | py::array::forcecast>::ensure(image);
+        if (!ordered)
+            throw py::error_already_set();
+        std::memcpy(bytes.data(), ordered.data(), needed);
+        return bytes;
+    }
+
+    // Runs an inject call of the SDK (which may wait for the device) with the interpreter lock
+    // released; on success the caller's frame object holds the frame the SDK gave (none if it gave
+    // none). Views taken of the object before keep their own share of the frame it held.
+    template <class FramePy, class Result, class Call>
+    void InjectInto(FramePy& frame, Call call)
+    {
+        std::shared_ptr<const Result> result;
+        ZEL_CHECK(ZelPy::WithoutGil([&] { return call(result); }), "err");
+        frame = FramePy(result);
     }
 
     // Replaces the stream kept in a slot and wraps the new one.
@@ -357,6 +403,33 @@ void CZelSensorPy::SetInjectResolution(const std::string& name, const CPoint2DPy
 
 #undef ZEL_SENSOR_CALL
 
+// Inject operations: the file form and the byte form of each path.
+
+#define ZEL_SENSOR_INJECT(Operation, FramePy, Result)                                                    \
+    void CZelSensorPy::Operation(const std::string& fileName, FramePy& frame)                           \
+    {                                                                                                    \
+        ZEL_SENSOR_GUARD();                                                                              \
+        InjectInto<FramePy, ZelDev::Result>(frame, [&](std::shared_ptr<const ZelDev::Result>& result) {  \
+            return mSensor->Operation(fileName, result);                                                 \
+        });                                                                                              \
+    }                                                                                                    \
+    void CZelSensorPy::Operation(unsigned int width, unsigned int height, unsigned int bytesPerPixel,     \
+                                 ImageBytes& image, FramePy& frame)                                      \
+    {                                                                                                    \
+        ZEL_SENSOR_GUARD();                                                                              \
+        std::vector<unsigned char> bytes = CopyImage(#Operation, width, height, bytesPerPixel, image);   \
+        InjectInto<FramePy, ZelDev::Result>(frame, [&](std::shared_ptr<const ZelDev::Result>& result) {  \
+            return mSensor->Operation(width, height, bytesPerPixel, bytes.data(), result);               \
+        });                                                                                              \
+    }
+
+ZEL_SENSOR_INJECT(InjectStereoImage2DepthStream, CImageFramePy, CImageFrame)
+ZEL_SENSOR_INJECT(InjectStereoImage2StereoStream, CStereoFramePy, CStereoImageFrame)
+ZEL_SENSOR_INJECT(InjectTrackingImage2TrackingStream, CImageFramePy, CImageFrame)
+ZEL_SENSOR_INJECT(InjectTrackingImage2FeaturesTrackingStream, CFeaturesTrackingFramePy, CFeaturesTrackingFrame)
+
+#undef ZEL_SENSOR_INJECT
+
 // Connection-state callback.
 
 void CZelSensorPy::Register(ConnectionCallable callback)
@@ -432,6 +505,19 @@ ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (const std::string& name
 
 #undef ZEL_SENSOR_FACTORY
 
+namespace
+{
+    // An inject operation's two forms, the file form first.
+    template <class FramePy>
+    void DefInject(py::class_<CZelSensorPy>& sensor, const char* name,
+                   void (CZelSensorPy::*fileForm)(const std::string&, FramePy&),
+                   void (CZelSensorPy::*byteForm)(unsigned int, unsigned int, unsigned int, CZelSensorPy::ImageBytes&,
+                                                  FramePy&))
+    {
+        sensor.def(name, fileForm).def(name, byteForm);
+    }
+}
+
 void BindZelSensor(py::module_& m)
 {
     using Sensor = CZelSensorPy;
@@ -493,10 +579,17 @@ void BindZelSensor(py::module_& m)
         .def_property("AlternateProjectorMode", &Sensor::AlternateProjectorMode, &Sensor::SetAlternateProjectorMode)
         .def("CalibrateImu", py::overload_cast<>(&Sensor::CalibrateImu))
         .def("CalibrateImu", py::overload_cast<const std::string&>(&Sensor::CalibrateImu))
-        .def("CalibrateImu", py::overload_cast<const std::string&, const std::string&>(&Sensor::CalibrateImu))
-        // "InjectStereoImage2DepthStream", "InjectStereoImage2StereoStream",
-        // "InjectTrackingImage2TrackingStream", "InjectTrackingImage2FeaturesTrackingStream" (2 each)
-        .def("StartNode", &Sensor::StartNode)
+        .def("CalibrateImu", py::overload_cast<const std::string&, const std::string&>(&Sensor::CalibrateImu));
+    DefInject<CImageFramePy>(sensor, "InjectStereoImage2DepthStream", &Sensor::InjectStereoImage2DepthStream,
+                             &Sensor::InjectStereoImage2DepthStream);
+    DefInject<CStereoFramePy>(sensor, "InjectStereoImage2StereoStream", &Sensor::InjectStereoImage2StereoStream,
+                              &Sensor::InjectStereoImage2StereoStream);
+    DefInject<CImageFramePy>(sensor, "InjectTrackingImage2TrackingStream", &Sensor::InjectTrackingImage2TrackingStream,
+                             &Sensor::InjectTrackingImage2TrackingStream);
+    DefInject<CFeaturesTrackingFramePy>(sensor, "InjectTrackingImage2FeaturesTrackingStream",
+                                        &Sensor::InjectTrackingImage2FeaturesTrackingStream,
+                                        &Sensor::InjectTrackingImage2FeaturesTrackingStream);
+    sensor.def("StartNode", &Sensor::StartNode)
         .def("StopNode", &Sensor::StopNode)
         .def("SetInjectResolution", &Sensor::SetInjectResolution)
         .def("CreateDepthStream", &Sensor::CreateDepthStream, anyChannel)

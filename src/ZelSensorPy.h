@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <pybind11/numpy.h>
+
 #include "CalibrationPy.h"
 #include "HwInformationPy.h"
 #include "StreamsPy.h"
@@ -88,6 +90,27 @@ public:
     void CalibrateImu();
     void CalibrateImu(const std::string& first);
     void CalibrateImu(const std::string& first, const std::string& second);
+    // Inject operations: an image enters one of the device's processing paths, and the frame the
+    // path makes of it replaces what the caller's frame object holds (on success only). The image
+    // is named by a file, or handed over as bytes with the three numbers by which the SDK reads
+    // width * height * bytes-per-pixel of them: a shorter array is refused, and the SDK reads a
+    // copy of the array's bytes (in index order), which no Python thread can change or free while
+    // the device works.
+    using ImageBytes = pybind11::array_t<unsigned char, pybind11::array::forcecast>;
+    void InjectStereoImage2DepthStream(const std::string& fileName, CImageFramePy& frame);
+    void InjectStereoImage2DepthStream(unsigned int width, unsigned int height, unsigned int bytesPerPixel,
+                                       ImageBytes& image, CImageFramePy& frame);
+    void InjectStereoImage2StereoStream(const std::string& fileName, CStereoFramePy& frame);
+    void InjectStereoImage2StereoStream(unsigned int width, unsigned int height, unsigned int bytesPerPixel,
+                                        ImageBytes& image, CStereoFramePy& frame);
+    void InjectTrackingImage2TrackingStream(const std::string& fileName, CImageFramePy& frame);
+    void InjectTrackingImage2TrackingStream(unsigned int width, unsigned int height, unsigned int bytesPerPixel,
+                                            ImageBytes& image, CImageFramePy& frame);
+    void InjectTrackingImage2FeaturesTrackingStream(const std::string& fileName, CFeaturesTrackingFramePy& frame);
+    void InjectTrackingImage2FeaturesTrackingStream(unsigned int width, unsigned int height,
+                                                    unsigned int bytesPerPixel, ImageBytes& image,
+                                                    CFeaturesTrackingFramePy& frame);
+
     void StartNode(const std::string& node);
     void StopNode(const std::string& node);
     void SetInjectResolution(const std::string& name, const CPoint2DPy& resolution);
