@@ -409,6 +409,7 @@ void CZelSensorPy::SetInjectResolution(const std::string& name, const CPoint2DPy
     void CZelSensorPy::Operation(const std::string& fileName, FramePy& frame)                           \
     {                                                                                                    \
         ZEL_SENSOR_GUARD();                                                                              \
+        ZelPy::CheckFileName(fileName);                                                                  \
         InjectInto<FramePy, ZelDev::Result>(frame, [&](std::shared_ptr<const ZelDev::Result>& result) {  \
             return mSensor->Operation(fileName, result);                                                 \
         });                                                                                              \

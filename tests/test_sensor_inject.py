@@ -134,6 +134,15 @@ def test_file_form_gives_the_sdk_the_file_name_and_fills_the_frame(sensor, path,
     path.shows(frame, pixels)
 
 
+@pytest.mark.parametrize("path", PATHS, ids=repr)
+def test_file_form_refuses_a_name_cut_short_by_a_nul(sensor, path, tmp_path):
+    file_name = saved_tiff(sensor, image(8, 3), tmp_path)
+    frame = path.frame_class()
+    with pytest.raises(ValueError, match="embedded null byte"):
+        path.inject(sensor, file_name + "\0.other", frame)
+    assert not sim.journal()
+
+
 @pytest.mark.parametrize("dtype", [np.uint8, np.uint16, np.uint32], ids=lambda t: t.__name__)
 def test_each_pixel_size_is_read_whole(sensor, dtype):
     pixels = image(5, 3, dtype)
