@@ -27,6 +27,7 @@
 #include "CallbackHolders.h"
 #include "GuardedCall.h"
 #include "InterpreterGate.h"
+#include "StreamPy.h"
 #include "ZelErrorPy.h"
 #include "ZelException.h"
 
@@ -217,5 +218,15 @@ namespace ZelPy
         cls.def("Register", [place](StreamPy& self, StreamCallable<StreamPy> callback) {
             return RegisterStreamCallback<StreamPy>(self, std::move(callback), place);
         });
+    }
+
+    // Registers, in their order, the operations of a kind that has none of its own among them:
+    // both constructors, "Init"(), "Start" to "ChannelID", "GetFrame" and "Register".
+    template <class StreamPy>
+    py::class_<StreamPy>& DefSharedOperations(StreamClass<StreamPy>& stream, SourcePlace place)
+    {
+        stream.Constructors().Init().Common().GetFrame();
+        DefRegister(stream.Class(), place);
+        return stream.Class();
     }
 }

@@ -171,12 +171,7 @@ void BindCnnStream(py::module_& m)
 {
     using Stream = CCnnStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "CnnS");
-    py::class_<Stream>& cls = stream.Class();
-    stream.Constructors();
-    stream.Init();
-    stream.Common();
-    stream.GetFrame();
-    ZelPy::DefRegister(cls, ZEL_HERE);
+    py::class_<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def("StopNetwork", &Stream::StopNetwork);
     DefWriteData<unsigned int, unsigned short, unsigned char>(cls);
 }

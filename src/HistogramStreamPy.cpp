@@ -38,9 +38,5 @@ void BindHistogramFrame(py::module_& m)
 void BindHistogramStream(py::module_& m)
 {
     ZelPy::StreamClass<CHistogramStreamPy> stream(m, "HistogramS");
-    stream.Constructors();
-    stream.Init();
-    stream.Common();
-    stream.GetFrame();
-    ZelPy::DefRegister(stream.Class(), ZEL_HERE);
+    ZelPy::DefSharedOperations(stream, ZEL_HERE);
 }

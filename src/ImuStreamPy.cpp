@@ -81,12 +81,7 @@ void BindImuStream(py::module_& m)
 {
     using Stream = CImuStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "ImuS");
-    py::class_<Stream>& cls = stream.Class();
-    stream.Constructors();
-    stream.Init();
-    stream.Common();
-    stream.GetFrame();
-    ZelPy::DefRegister(cls, ZEL_HERE);
+    py::class_<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def_property_readonly("Temperature", &Stream::Temperature);
     cls.def_property("ImuParams", py::overload_cast<>(&Stream::ImuParams, py::const_),
                      py::overload_cast<const ZelPy::MapImuTypePairFloatFloat&>(&Stream::ImuParams));
