@@ -38,7 +38,7 @@ namespace ZelSim
     }
 
     template <>
-    std::shared_ptr<ZelDev::CCnnFrame> MakeContentFrame<ZelDev::CCnnFrame>(uint32_t index)
+    std::shared_ptr<ZelDev::CCnnFrame> MakeContentFrame<ZelDev::CCnnFrame>(uint32_t index, uint32_t, uint32_t)
     {
         using Engine = ZelDev::CCnnLoadParams::ECnnNetworkEngineType;
         auto frame = std::make_shared<SimCnnFrame>();

@@ -137,12 +137,11 @@ namespace ZelSim
         };
     }
 
-    std::shared_ptr<const ZelDev::CBaseFrame> MakeCnnAppFrame(uint32_t index, const FrameMeta& meta, uint32_t width,
-                                                              uint32_t height)
+    template <>
+    std::shared_ptr<ZelDev::CCnnAppFrame> MakeContentFrame<ZelDev::CCnnAppFrame>(uint32_t index, uint32_t width,
+                                                                                 uint32_t height)
     {
-        auto frame = std::make_shared<SimCnnAppFrame>(index, width, height);
-        meta.Apply(*frame, index);
-        return frame;
+        return std::make_shared<SimCnnAppFrame>(index, width, height);
     }
 
     std::map<unsigned int, std::string> ParseLabels(const std::string& text)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SimCore.h"
+#include "SimFrames.h"
 
 namespace ZelDev
 {
@@ -99,5 +100,13 @@ namespace ZelSim
                                                                                uint32_t height)
     {
         return std::make_shared<SimFeaturesTrackingFrame>(index, width, height);
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CFeaturesTrackingFrame> MakeContentFrame<ZelDev::CFeaturesTrackingFrame>(uint32_t index,
+                                                                                                     uint32_t width,
+                                                                                                     uint32_t height)
+    {
+        return MakeFeaturesTrackingFrame(index, width, height);
     }
 }

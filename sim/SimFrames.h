@@ -52,21 +52,12 @@ namespace ZelSim
         LiveToken mToken{"frame"};
     };
 
-    // Frame n of the histogram kind (SimHistogram.cpp describes its content).
-    std::shared_ptr<const ZelDev::CBaseFrame> MakeHistogramFrame(uint32_t index, const FrameMeta& meta);
-
-    // Frame n of the CNN application kind (SimCnnApp.cpp describes its content); its
-    // segmentation image has the stream's image size.
-    std::shared_ptr<const ZelDev::CBaseFrame> MakeCnnAppFrame(uint32_t index, const FrameMeta& meta, uint32_t width,
-                                                              uint32_t height);
-
     // The texts of the CNN application stream's out-values (SimCnnApp.cpp): "0=background;1=person"
     // and "anna;bob" ("" gives none).
     std::map<unsigned int, std::string> ParseLabels(const std::string& text);
     std::vector<std::string> ParseNames(const std::string& text);
 
-    // Frame n of a SLAM stream, and a SLAM map (SimSlam.cpp).
-    std::shared_ptr<ZelDev::CSlamFrame> MakeSlamFrame(uint32_t index);
+    // A SLAM map (SimSlam.cpp).
     std::shared_ptr<ZelDev::CSlamMap> MakeSlamMap();
 
     // The injection stream's frames (SimInjection.cpp): an empty image frame whose buffer holds
@@ -82,22 +73,26 @@ namespace ZelSim
         LiveToken mToken{"frame"};
     };
 
-    // Frame n of a kind before its metadata is applied: metadata only, unless the kind's own
-    // source of the stand-in produces its content (specialisations below).
+    // Frame n of a kind before its metadata is applied, for a stream whose images are `width` x
+    // `height`: metadata only, unless the kind's own source of the stand-in produces its content
+    // (specialisations below, each described in its source).
     template <class F>
-    std::shared_ptr<F> MakeContentFrame(uint32_t)
+    std::shared_ptr<F> MakeContentFrame(uint32_t, uint32_t, uint32_t)
     {
         return std::make_shared<SimPlainFrame<F>>();
     }
 
-    // SimImu.cpp, SimPointCloud.cpp.
-    template <>
-    std::shared_ptr<ZelDev::CImuFrame> MakeContentFrame<ZelDev::CImuFrame>(uint32_t index);
-    template <>
-    std::shared_ptr<ZelDev::CPointCloudFrame> MakeContentFrame<ZelDev::CPointCloudFrame>(uint32_t index);
-    // SimCnn.cpp.
-    template <>
-    std::shared_ptr<ZelDev::CCnnFrame> MakeContentFrame<ZelDev::CCnnFrame>(uint32_t index);
+#define ZEL_SIM_CONTENT_FRAME(Frame)                                                                       \
+    template <>                                                                                            \
+    std::shared_ptr<ZelDev::Frame> MakeContentFrame<ZelDev::Frame>(uint32_t index, uint32_t width, uint32_t height);
+    ZEL_SIM_CONTENT_FRAME(CImuFrame)             // SimImu.cpp
+    ZEL_SIM_CONTENT_FRAME(CPointCloudFrame)      // SimPointCloud.cpp
+    ZEL_SIM_CONTENT_FRAME(CCnnFrame)             // SimCnn.cpp
+    ZEL_SIM_CONTENT_FRAME(CSlamFrame)            // SimSlam.cpp
+    ZEL_SIM_CONTENT_FRAME(CFeaturesTrackingFrame) // SimFeaturesTracking.cpp
+    ZEL_SIM_CONTENT_FRAME(CHistogramFrame)       // SimHistogram.cpp
+    ZEL_SIM_CONTENT_FRAME(CCnnAppFrame)          // SimCnnApp.cpp
+#undef ZEL_SIM_CONTENT_FRAME
 
     // The journal arguments of a CNN stream's WriteData (SimCnn.cpp describes them); reads the
     // `count` values.

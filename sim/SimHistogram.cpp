@@ -55,10 +55,11 @@ namespace ZelSim
         };
     }
 
-    std::shared_ptr<const ZelDev::CBaseFrame> MakeHistogramFrame(uint32_t index, const FrameMeta& meta)
+    template <>
+    std::shared_ptr<ZelDev::CHistogramFrame> MakeContentFrame<ZelDev::CHistogramFrame>(uint32_t index, uint32_t,
+                                                                                       uint32_t)
     {
         auto frame = std::make_shared<SimHistogramFrame>();
-        meta.Apply(*frame, index);
         const long long regions = GetInt("histogram.regions", 2);
         const auto bins = static_cast<uint32_t>(GetInt("histogram.bins", 4));
         for (uint32_t r = 0; static_cast<long long>(r) < regions; ++r)

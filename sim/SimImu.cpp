@@ -47,7 +47,7 @@ namespace ZelSim
     }
 
     template <>
-    std::shared_ptr<ZelDev::CImuFrame> MakeContentFrame<ZelDev::CImuFrame>(uint32_t index)
+    std::shared_ptr<ZelDev::CImuFrame> MakeContentFrame<ZelDev::CImuFrame>(uint32_t index, uint32_t, uint32_t)
     {
         auto frame = std::make_shared<SimImuFrame>();
         for (double number : GetList("imu.types", {0, 1}))

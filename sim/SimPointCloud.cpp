@@ -98,7 +98,7 @@ namespace ZelSim
     }
 
     template <>
-    std::shared_ptr<ZelDev::CPointCloudFrame> MakeContentFrame<ZelDev::CPointCloudFrame>(uint32_t index)
+    std::shared_ptr<ZelDev::CPointCloudFrame> MakeContentFrame<ZelDev::CPointCloudFrame>(uint32_t index, uint32_t, uint32_t)
     {
         return std::make_shared<SimPointCloudFrame>(index);
     }

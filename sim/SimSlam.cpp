@@ -122,7 +122,8 @@ namespace ZelSim
         };
     }
 
-    std::shared_ptr<ZelDev::CSlamFrame> MakeSlamFrame(uint32_t index)
+    template <>
+    std::shared_ptr<ZelDev::CSlamFrame> MakeContentFrame<ZelDev::CSlamFrame>(uint32_t index, uint32_t, uint32_t)
     {
         auto frame = std::make_shared<SimSlamFrame>();
         frame->State = static_cast<ZelDev::ESlamState>(GetInt("slam.state", ZelDev::eTrackOK));

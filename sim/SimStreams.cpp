@@ -86,7 +86,7 @@ namespace ZelSim
         template <class F>
         std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame(uint32_t index, const Settings& s)
         {
-            auto frame = MakeContentFrame<F>(index);
+            auto frame = MakeContentFrame<F>(index, s.width, s.height);
             s.meta.Apply(*frame, index);
             return frame;
         }
@@ -114,35 +114,6 @@ namespace ZelSim
                 if (half)
                     s.meta.Apply(*half, index);
             return frame;
-        }
-
-        template <>
-        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CSlamFrame>(uint32_t index, const Settings& s)
-        {
-            auto frame = MakeSlamFrame(index);
-            s.meta.Apply(*frame, index);
-            return frame;
-        }
-
-        template <>
-        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CFeaturesTrackingFrame>(uint32_t index,
-                                                                                           const Settings& s)
-        {
-            auto frame = MakeFeaturesTrackingFrame(index, s.width, s.height);
-            s.meta.Apply(*frame, index);
-            return frame;
-        }
-
-        template <>
-        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CHistogramFrame>(uint32_t index, const Settings& s)
-        {
-            return MakeHistogramFrame(index, s.meta);
-        }
-
-        template <>
-        std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame<ZelDev::CCnnAppFrame>(uint32_t index, const Settings& s)
-        {
-            return MakeCnnAppFrame(index, s.meta, s.width, s.height);
         }
 
         // State, delivery thread and latest frame of one stream. The delivery thread holds a
