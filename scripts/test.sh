@@ -25,6 +25,6 @@ if [ "${ZEL_SKIP_ASAN:-0}" != 1 ]; then
   LD_PRELOAD="$asan:$ubsan" \
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ZEL_UNDER_ASAN=1 \
+  ZEL_UNDER_ASAN=1 PYTHONMALLOC=malloc \
     .venv-asan/bin/python -m pytest -q -p no:cacheprovider tests "$@"
 fi

@@ -62,6 +62,32 @@ namespace ZelPy
     using VectorImageFormat = std::vector<ZelDev::EImageFormat>;
 }
 
+namespace pybind11::detail
+{
+    // Enumeration values cross into Python as copies: a value read from a record's field, a
+    // container's element or a map's key is an object of its own, never a view into the native
+    // memory, which a later change of the record or container could free or overwrite.
+    template <typename T>
+    class type_caster<T, std::enable_if_t<std::is_enum_v<T>>> : public type_caster_base<T>
+    {
+    public:
+        static handle cast(const T& src, return_value_policy, handle parent)
+        {
+            return type_caster_base<T>::cast(src, return_value_policy::copy, parent);
+        }
+        static handle cast(T&& src, return_value_policy, handle parent)
+        {
+            return type_caster_base<T>::cast(std::move(src), return_value_policy::move, parent);
+        }
+        static handle cast(const T* src, return_value_policy policy, handle parent)
+        {
+            if (src == nullptr)
+                return none().release();
+            return cast(*src, policy, parent);
+        }
+    };
+}
+
 PYBIND11_MAKE_OPAQUE(ZelPy::MapUintPoint)
 PYBIND11_MAKE_OPAQUE(ZelPy::MapEntitiesIDVersion)
 PYBIND11_MAKE_OPAQUE(ZelPy::MapImuTypePoint3D)
@@ -161,7 +187,7 @@ namespace ZelPy
     // Whether indexing hands out T as a view rather than as a converted value.
     template <typename T>
     inline constexpr bool kElementsAreViews =
-        std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>;
+        std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>> && !std::is_enum_v<T>;
 
     // Whether a live Python object views memory of the `count` elements of `stride` bytes that
     // start at `first`.
@@ -340,7 +366,8 @@ namespace ZelPy
                 const auto it = m.find(k);
                 if (it == m.end())
                 {
-                    py::set_error(PyExc_KeyError, py::detail::format_message_key_error(k));
+                    // KeyError(key), as a dict raises it.
+                    py::set_error(PyExc_KeyError, py::cast(k));
                     throw py::error_already_set();
                 }
                 BeforeErasing<Map>(it, name);
