@@ -5,6 +5,8 @@ Prints, for a 640x480 and a 4000x3000 frame of 2 bytes per pixel, the time per i
 getter that only tests the frame handle and loads one number), and their ratios. The simulated
 device runs in flood mode, so a frame request never waits for the frame period: it returns the
 newest frame at once. No pixel is copied on the module's side, so both sizes should cost the same.
+The simulated device's journal stays off, as in any user's process: nothing is cleared between
+repeats.
 
     .venv/bin/python bench/bench_frames.py [--iterations N] [--repeats R]
 """
@@ -42,7 +44,6 @@ def measure(width, height, iterations, repeats):
         def best(call):
             times = []
             for _ in range(repeats):
-                sim.clear_journal()
                 times.append(timeit.timeit(call, number=iterations) / iterations)
             return min(times)
 

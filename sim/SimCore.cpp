@@ -1,5 +1,6 @@
 #include "SimCore.h"
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -18,8 +19,9 @@ namespace ZelSim
         struct State
         {
             std::mutex mutex;
-            std::map<std::string, std::deque<Failure>> failures;
-            std::map<std::string, int> empties;
+            // Only operations with something scripted have an entry.
+            std::map<std::string, std::deque<Failure>, std::less<>> failures;
+            std::map<std::string, int, std::less<>> empties;
             std::map<std::string, Value> values;
             std::vector<JournalEntry> journal;
             std::map<std::string, long long> live;
@@ -33,32 +35,57 @@ namespace ZelSim
             static State* s = new State();
             return *s;
         }
+
+        // Read without the state's lock, before anything else, by every call of the stand-in.
+        std::atomic<bool> gJournaling{false};
+        // Whether any failure or empty result is scripted; kept under the state's lock.
+        std::atomic<bool> gScripted{false};
+
+        void NoteScripted(const State& s)
+        {
+            gScripted.store(!s.failures.empty() || !s.empties.empty(), std::memory_order_release);
+        }
     }
 
-    void Record(const std::string& op, Args args)
+    void SetJournaling(bool on) { gJournaling.store(on, std::memory_order_release); }
+
+    bool Journaling() { return gJournaling.load(std::memory_order_acquire); }
+
+    void Record(std::string_view op, Args args)
     {
+        if (!Journaling())
+            return;
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.journal.push_back({op, std::move(args)});
+        s.journal.push_back({std::string(op), std::move(args)});
     }
 
-    ZelDev::CZelError Call(const std::string& op, Args args)
+    ZelDev::CZelError Call(std::string_view op, Args args)
     {
         Record(op, std::move(args));
         return Scripted(op);
     }
 
-    ZelDev::CZelError Scripted(const std::string& op)
+    ZelDev::CZelError Scripted(std::string_view op)
     {
+        if (!gScripted.load(std::memory_order_acquire))
+            return ZelDev::CZelError(0);
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         auto it = s.failures.find(op);
-        if (it == s.failures.end() || it->second.empty())
+        if (it == s.failures.end())
             return ZelDev::CZelError(0);
         Failure& f = it->second.front();
         ZelDev::CZelError result = f.text.empty() ? ZelDev::CZelError(f.code) : ZelDev::CZelError(f.code, f.text);
         if (f.count > 0 && --f.count == 0)
+        {
             it->second.pop_front();
+            if (it->second.empty())
+            {
+                s.failures.erase(it);
+                NoteScripted(s);
+            }
+        }
         return result;
     }
 
@@ -70,24 +97,34 @@ namespace ZelSim
             s.failures.erase(op);
         else
             s.failures[op].push_back({code, text, count});
+        NoteScripted(s);
     }
 
     void ScriptEmpty(const std::string& op, int count)
     {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.empties[op] = count;
+        if (count == 0)
+            s.empties.erase(op);
+        else
+            s.empties[op] = count;
+        NoteScripted(s);
     }
 
-    bool TakeEmpty(const std::string& op)
+    bool TakeEmpty(std::string_view op)
     {
+        if (!gScripted.load(std::memory_order_acquire))
+            return false;
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         auto it = s.empties.find(op);
-        if (it == s.empties.end() || it->second == 0)
+        if (it == s.empties.end())
             return false;
-        if (it->second > 0)
-            --it->second;
+        if (it->second > 0 && --it->second == 0)
+        {
+            s.empties.erase(it);
+            NoteScripted(s);
+        }
         return true;
     }
 
@@ -113,6 +150,7 @@ namespace ZelSim
         s.empties.clear();
         s.values.clear();
         s.journal.clear();
+        NoteScripted(s);
     }
 
     bool GetValue(const std::string& key, Value& out)

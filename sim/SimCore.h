@@ -3,6 +3,11 @@
 // Every SDK operation of the stand-in goes through Call(): it records the operation with its
 // arguments and returns the result the tests scripted for it (success by default). Tests reach
 // this through the ZelSimControl extension.
+//
+// The journal records only while a test has turned it on (SetJournaling): a stand-in left
+// running for days, polled millions of times, keeps no record of it. While the journal is off
+// and nothing is scripted, Call() and the other queries of a frame's path return at once: no
+// text, argument list or lookup is made.
 #pragma once
 
 #include <atomic>
@@ -10,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,13 +34,26 @@ namespace ZelSim
     // A scripted out-value: a number, a real, a text or a list of reals.
     using Value = std::variant<long long, double, std::string, std::vector<double>>;
 
-    // Records the call and returns its scripted result.
-    ZelDev::CZelError Call(const std::string& op, Args args = {});
+    // Whether the journal records (off when the process starts; Reset leaves it as it is).
+    void SetJournaling(bool on);
+    bool Journaling();
+
     // Records the call only.
-    void Record(const std::string& op, Args args = {});
+    void Record(std::string_view op, Args args = {});
     // The scripted result of `op`, without recording a call (for results the stand-in gives
     // many times a second, such as each delivery of a frame).
-    ZelDev::CZelError Scripted(const std::string& op);
+    ZelDev::CZelError Scripted(std::string_view op);
+    // Records the call and returns its scripted result.
+    ZelDev::CZelError Call(std::string_view op, Args args = {});
+    // The same, with the arguments `describe()` gives, made only while the journal records
+    // (for operations called many times a second, such as a frame request).
+    template <typename Describe>
+    ZelDev::CZelError CallDescribed(std::string_view op, Describe describe)
+    {
+        if (Journaling())
+            return Call(op, describe());
+        return Scripted(op);
+    }
 
     // Scripting (the tests' side).
     void ScriptFailure(const std::string& op, int code, const std::string& text, int count);
@@ -44,7 +63,7 @@ namespace ZelSim
     void Reset();
 
     // True once per scripted empty result of `op` (an empty handle or frame).
-    bool TakeEmpty(const std::string& op);
+    bool TakeEmpty(std::string_view op);
 
     // Scripted out-values (the SDK's side); the fallback when nothing is scripted.
     bool GetValue(const std::string& key, Value& out);

@@ -378,8 +378,9 @@ namespace ZelSim
 
             CZelError GetFrame(std::shared_ptr<const F>& frame, int32_t flags) override
             {
-                static const std::string op = Base::Op("GetFrame");
-                CZelError e = Call(op, {std::to_string(flags)});
+                // Never destroyed: a stream that outlives the process's static objects may still be polled.
+                static const std::string& op = *new std::string(Base::Op("GetFrame"));
+                CZelError e = CallDescribed(op, [flags] { return Args{Arg(flags)}; });
                 if (Failed(e))
                     return e;
                 if (TakeEmpty(op))
@@ -402,8 +403,9 @@ namespace ZelSim
                 if (Failed(e))
                     return e;
                 const bool wait = !this->mEngine->OnDeliveryThread();
+                auto next = callback ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
                 std::unique_lock<std::mutex> lock(mCallbackMutex);
-                Callback previous = std::exchange(mCallback, std::move(callback));
+                auto previous = std::exchange(mCallback, std::move(next));
                 const uint64_t replaced = mCallsStarted;
                 if (wait)
                     mCallIdle.wait(lock, [&] { return mCallsEnded >= replaced; });
@@ -416,7 +418,7 @@ namespace ZelSim
             {
                 // Never destroyed: a stream that outlives the process's static objects still delivers.
                 static const std::string& op = *new std::string(Base::Op("Callback"));
-                Callback callback;
+                std::shared_ptr<const Callback> callback;
                 {
                     std::lock_guard<std::mutex> lock(mCallbackMutex);
                     if (!mCallback)
@@ -429,7 +431,7 @@ namespace ZelSim
                     delivered = std::static_pointer_cast<const F>(frame);
                 try
                 {
-                    callback(self, std::move(delivered), Scripted(op));
+                    (*callback)(self, std::move(delivered), Scripted(op));
                 }
                 catch (...)
                 {
@@ -443,10 +445,11 @@ namespace ZelSim
                 mCallIdle.notify_all();
             }
 
-            // Calls are made one at a time, on the delivery thread.
+            // Calls are made one at a time, on the delivery thread. Shared, so that a delivery takes
+            // the callback without copying the function.
             std::mutex mCallbackMutex;
             std::condition_variable mCallIdle;
-            Callback mCallback;
+            std::shared_ptr<const Callback> mCallback;
             uint64_t mCallsStarted = 0;
             uint64_t mCallsEnded = 0;
         };

@@ -45,8 +45,9 @@ def expect_not_initialised(call, text):
 
 @pytest.fixture(autouse=True)
 def clean_sim(tmp_path):
-    """Every test starts with a quiet simulated device and an empty log of its own."""
+    """Every test starts with a quiet simulated device, its journal on and empty, and an empty log of its own."""
     sim.reset()
+    sim.set_journaling(True)
     sim.set_log_path(str(tmp_path / "zel.log"))
     yield
     sim.reset()

@@ -1,17 +1,118 @@
 """The simulated device's own scripting, journal and counters, as the other tests rely on them."""
+import gc
+
+import pytest
+
 import ZelSimControl as sim
+import ZelStreamsPyth as zel
+from conftest import expect_error
+
+
+def two_streams():
+    sensor = zel.ZelSensor("")
+    return sensor.CreateDepthStream(), sensor.CreateImageStream()
 
 
 def test_journal_records_in_order_and_filters_by_prefix():
-    assert sim.journal() == []
+    depth, image = two_streams()
     sim.clear_journal()
+    assert sim.journal() == []
+    depth.SetFrameTimeout(5)
+    image.SetFrameTimeout(7)
+    depth.Start()
+    image.Start()
+    depth.Stop()
+    image.Stop()
+    streams = ("CDepthStream::", "CImageStream::")
+    assert [entry for entry in sim.journal() if entry[0].startswith(streams)] == [
+        ("CDepthStream::SetFrameTimeout", ["5"]),
+        ("CImageStream::SetFrameTimeout", ["7"]),
+        ("CDepthStream::Start", [""]),
+        ("CImageStream::Start", [""]),
+        ("CDepthStream::Stop", []),
+        ("CImageStream::Stop", []),
+    ]
+    # A prefix keeps the operations whose names start with it, in the order they came.
+    assert sim.journal("CImageStream::") == [
+        ("CImageStream::SetFrameTimeout", ["7"]), ("CImageStream::Start", [""]), ("CImageStream::Stop", [])]
+    assert sim.journal("CDepthStream::St") == [("CDepthStream::Start", [""]), ("CDepthStream::Stop", [])]
+    assert sim.journal("CDepthStream::Stop") == [("CDepthStream::Stop", [])]
+    assert sim.journal("Stream::Start") == []
     assert sim.journal("Nothing::") == []
+    sim.clear_journal()
+    assert sim.journal() == []
 
 
-def test_values_and_counters():
-    sim.set_value("k.int", 5)
-    sim.set_value("k.list", [1.0, 2.5])
-    sim.clear_value("k.int")
+def test_journal_records_only_while_turned_on_and_scripting_works_either_way():
+    assert sim.journaling()
+    sim.set_value("stream.flood", 1)
+    depth, _ = two_streams()
+    sim.set_journaling(False)
+    try:
+        assert not sim.journaling()
+        sim.clear_journal()
+        depth.SetFrameTimeout(3000)
+        depth.Start()
+        depth.GetFrame()
+        sim.fail("CDepthStream::GetFrame", 0x05000777, "scripted")
+        expect_error(depth.GetFrame, "err", 0x05000777, "scripted")
+        assert depth.GetFrame().FrameIndex >= 1  # the failure was scripted once
+        sim.empty("CDepthStream::GetFrame")
+        with pytest.raises(RuntimeError):
+            depth.GetFrame().FrameIndex  # a frame object without a frame
+        depth.Stop()
+        assert sim.journal() == []
+        sim.reset()
+        assert not sim.journaling()  # reset keeps the setting
+    finally:
+        sim.set_journaling(True)
+    depth.SetFrameTimeout(9)
+    assert sim.journal("CDepthStream::") == [("CDepthStream::SetFrameTimeout", ["9"])]
+
+
+@pytest.mark.parametrize("count", [1, 3])
+def test_failure_scripted_for_some_calls_then_success(count):
+    depth, _ = two_streams()
+    depth.Start()
+    sim.fail("CDepthStream::GetFrame", 0x05000777, "scripted", count)
+    for _ in range(count):
+        expect_error(depth.GetFrame, "err", 0x05000777, "scripted")
+    assert depth.GetFrame().FrameIndex >= 1
+    depth.Stop()
+
+
+def test_values_are_read_by_the_device_until_cleared():
+    sim.set_value("frame.width", 8)
+    sim.set_value("frame.height", 4)
+    sim.set_value("frame.Timestamp", 77)
+    depth, _ = two_streams()
+    depth.Start()
+    frame = depth.GetFrame()
+    depth.Stop()
+    assert (frame.Width, frame.Height, frame.Timestamp) == (8, 4, 77)
+    sim.clear_value("frame.width")
+    sim.clear_value("frame.Timestamp")
+    depth.Start()
+    frame = depth.GetFrame()
+    depth.Stop()
+    assert (frame.Width, frame.Height, frame.Timestamp) == (640, 4, frame.FrameIndex * 1000)
+
+
+def test_live_counters_follow_the_sdk_objects():
+    gc.collect()
+    streams, frames = sim.live("stream"), sim.live("frame")
+    depth, image = two_streams()
+    assert sim.live("stream") == streams + 2
+    depth.Start()
+    frame = depth.GetFrame()
+    depth.Stop()
+    assert sim.live("frame") == frames + 1
+    del frame
+    gc.collect()
+    assert sim.live("frame") == frames
+    del depth, image
+    gc.collect()
+    assert sim.live("stream") == streams
     assert sim.live("nothing-of-this-kind") == 0
 
 

@@ -51,8 +51,14 @@ PYBIND11_MODULE(ZelSimControl, m)
                     out.append(py::make_tuple(entry.op, py::cast(entry.args)));
             return out;
         },
-        py::arg("prefix") = "", "The SDK calls received, as (operation, [arguments]) in order.");
+        py::arg("prefix") = "",
+        "The SDK calls received while the journal was on, as (operation, [arguments]) in order; only the "
+        "operations whose names start with `prefix`.");
     m.def("clear_journal", &ZelSim::ClearJournal);
+    m.def("set_journaling", &ZelSim::SetJournaling, py::arg("on"),
+          "Turn the journal on or off (off when the process starts; reset keeps the setting). While it is "
+          "off the simulated device records no call.");
+    m.def("journaling", &ZelSim::Journaling, "Whether the journal records calls.");
     m.def(
         "tiff_read",
         [](const std::string& path) -> py::object {

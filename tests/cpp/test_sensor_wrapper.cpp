@@ -66,6 +66,7 @@ namespace
 int main()
 {
     ZelSim::Reset();
+    ZelSim::SetJournaling(true);
     testCalibrationWithoutSelectorsPassesTheDefaults();
     testCalibrationWithoutSelectorsIsAGuardedCall();
     ZelSim::Reset();

@@ -1,14 +1,19 @@
 // Compiled tests of the stand-in streams' delivery, which the module's stream callbacks rely on:
 // where a callback runs and what it receives, that unregistering and stopping wait for a call in
-// flight, that a callback may stop or drop its own stream, that frames keep their pixels, and what
-// the injection stream reports of the frames it takes.
+// flight, that a callback may stop or drop its own stream, that frames keep their pixels, what the
+// injection stream reports of the frames it takes, and the journal and scripting the other tests
+// read and drive.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Check.h"
 #include "SimCore.h"
@@ -153,10 +158,69 @@ namespace
         CHECK(ZelSim::Live("frame") == 0 && ZelSim::Live("stream") == 0);
     }
 
+    void journalRecordsOnlyWhileOnInTheOrderOfTheCalls()
+    {
+        ZelSim::Reset();
+        ZelSim::SetJournaling(false);
+        auto first = depth();
+        auto second = ZelSim::MakeStream<CImageStream>({});
+        std::shared_ptr<const CImageFrame> frame;
+        first->SetFrameTimeout(100);
+        first->Start("off");
+        CHECK(ok(first->GetFrame(frame, 3)) && frame);
+        first->Stop();
+        CHECK(ZelSim::Journal().empty());
+
+        ZelSim::SetJournaling(true);
+        ZelSim::Reset();
+        CHECK(ZelSim::Journaling()); // reset keeps the setting
+        first->Start("a");
+        second->Start(std::string("b")); // a bare literal would pick the start with a flag
+        CHECK(ok(first->GetFrame(frame, 7)) && frame);
+        second->Stop();
+        first->Stop();
+        const auto journal = ZelSim::Journal();
+        const std::vector<std::pair<std::string, ZelSim::Args>> expected{
+            {"CDepthStream::Start", {"a"}}, {"CImageStream::Start", {"b"}}, {"CDepthStream::GetFrame", {"7"}},
+            {"CImageStream::Stop", {}},     {"CDepthStream::Stop", {}}};
+        CHECK(journal.size() == expected.size());
+        for (size_t i = 0; i < std::min(journal.size(), expected.size()); ++i)
+            CHECK(journal[i].op == expected[i].first && journal[i].args == expected[i].second);
+        ZelSim::ClearJournal();
+        CHECK(ZelSim::Journal().empty());
+    }
+
+    // Scripted failures and empty results apply whether or not the journal records, for as many
+    // calls as scripted; then the stand-in answers as before.
+    void scriptingWorksWithTheJournalOff()
+    {
+        ZelSim::Reset();
+        ZelSim::SetJournaling(false);
+        ZelSim::SetValue("stream.flood", 1LL);
+        auto stream = depth();
+        stream->Start("");
+        std::shared_ptr<const CImageFrame> frame;
+        ZelSim::ScriptFailure("CDepthStream::GetFrame", 0x05000777, "scripted", 2);
+        ZelSim::ScriptEmpty("CDepthStream::GetFrame", 1);
+        CHECK(static_cast<int>(stream->GetFrame(frame, 0)) == 0x05000777);
+        CHECK(static_cast<std::string>(stream->GetFrame(frame, 0)) == "scripted");
+        CHECK(ok(stream->GetFrame(frame, 0)) && !frame);
+        CHECK(ok(stream->GetFrame(frame, 0)) && frame);
+        ZelSim::ScriptFailure("CDepthStream::GetFrame", 0x05000778, "", -1);
+        for (int i = 0; i < 3; ++i)
+            CHECK(static_cast<int>(stream->GetFrame(frame, 0)) == 0x05000778);
+        ZelSim::ScriptFailure("CDepthStream::GetFrame", 0, "", 0);
+        CHECK(ok(stream->GetFrame(frame, 0)) && frame);
+        stream->Stop();
+        CHECK(ZelSim::Journal().empty());
+        ZelSim::SetJournaling(true);
+    }
+
     // What the injection stream journals is what the tests compare with the file's pixels.
     void injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame()
     {
         ZelSim::Reset();
+        ZelSim::SetJournaling(true);
         auto stream = ZelSim::MakeStream<CInjectionStream>({});
         std::shared_ptr<CImageFrame> frame;
         CHECK(ok(stream->CreateFrame(frame, 16)) && frame && frame->DataSize() == 16 && frame->GetData());
@@ -194,6 +258,8 @@ int main()
     callbackMayStopAndDropItsOwnStream();
     scriptedDeliveriesAndFlood();
     pollingWaitsTimesOutAndKeepsPixels();
+    journalRecordsOnlyWhileOnInTheOrderOfTheCalls();
+    scriptingWorksWithTheJournalOff();
     injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame();
     std::printf("%s\n", ::ZelTest::Failures() ? "stand-in stream tests FAILED" : "stand-in stream tests passed");
     return ::ZelTest::Failures() ? 1 : 0;
