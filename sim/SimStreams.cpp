@@ -165,7 +165,10 @@ namespace ZelSim
                     if (mState == ZelDev::eStarted || next == ZelDev::eUninitialized)
                         mState = next;
                     ++mGeneration;
+                    // A frame request after the next start waits for a frame of that run: the
+                    // frames this run made and nobody took count as taken.
                     mLatest.reset();
+                    mPolledSeq = mLatestSeq;
                     thread = std::move(mThread);
                 }
                 mChanged.notify_all();

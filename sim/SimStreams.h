@@ -51,10 +51,11 @@
 //   and the map.
 //   Not journaled, scripted per delivery: "<S>::Callback" (a failure: the callback receives
 //   that error; empty: it receives no frame).
-// A frame request waits up to the frame time-out (default 2000 ms) for a frame it has not
-// returned yet; then it fails with 0x050003E8. On a stream that is not started it fails with
-// 0x050003E9 at once. Start needs no Init; Stop, Terminate and unregistering wait for a
-// callback in flight (unless called from that callback).
+// A frame request waits up to the frame time-out (default 2000 ms) for a frame of the current run
+// that it has not returned yet; then it fails with 0x050003E8. Frames of a run that was stopped
+// are never returned. On a stream that is not started it fails with 0x050003E9 at once. Start
+// needs no Init; Stop, Terminate and unregistering wait for a callback in flight (unless called
+// from that callback).
 // The injection stream's "CInjectionStream::CreateFrame" and "CInjectionStream::InjectFrame":
 // SimInjection.cpp.
 // Frame content of the histogram, CNN application and CNN kinds: SimHistogram.cpp, SimCnnApp.cpp,

@@ -7,7 +7,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import expect_error, expect_not_initialised
+from conftest import expect_error, expect_not_initialised, parse_error
 from stream_kinds import (DELIVERING, FRAME_CLASSES, FRAME_CONTENT, KINDS, OWN_INIT_ONLY, create, factory_op,
                           sdk_class, sensor)
 
@@ -261,3 +261,26 @@ def test_stop_from_another_thread_ends_a_waiting_frame_request():
     poller.join(5)
     assert not poller.is_alive() and time.monotonic() - began < 2
     assert outcome and "0x50003e9" in outcome[0]
+
+
+def test_a_restarted_stream_never_answers_a_frame_request_with_success_and_no_frame():
+    # Each run leaves frames that nobody took; the first request of the next run waits for a
+    # frame of that run.
+    sim.set_value("stream.flood", 1)
+    sim.set_value("frame.width", 16)
+    sim.set_value("frame.height", 12)
+    stream = create(sensor(), "DepthS")
+    last = 0
+    for cycle in range(1000):
+        stream.Start()
+        try:
+            frame = stream.GetFrame()
+        except RuntimeError as error:
+            assert parse_error(str(error))["code"] == TIMED_OUT, str(error)
+        else:
+            index = frame.FrameIndex  # raises for a frame object without a frame
+            assert index > last, f"cycle {cycle}: frame {index} after frame {last}"
+            last = index
+        time.sleep(0.0005)  # the device makes frames that nobody takes
+        stream.Stop()
+    assert last > 0

@@ -1,8 +1,8 @@
 // Compiled tests of the stand-in streams' delivery, which the module's stream callbacks rely on:
 // where a callback runs and what it receives, that unregistering and stopping wait for a call in
-// flight, that a callback may stop or drop its own stream, that frames keep their pixels, what the
-// injection stream reports of the frames it takes, and the journal and scripting the other tests
-// read and drive.
+// flight, that a callback may stop or drop its own stream, that frames keep their pixels, that a
+// restarted stream gives frames of its new run only, what the injection stream reports of the
+// frames it takes, and the journal and scripting the other tests read and drive.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -158,6 +158,39 @@ namespace
         CHECK(ZelSim::Live("frame") == 0 && ZelSim::Live("stream") == 0);
     }
 
+    // Every run leaves frames nobody took (the device floods while the test sleeps); the first
+    // request after the next start must wait for a frame of that run, never succeed without one.
+    void restartedStreamGivesOnlyFramesOfItsNewRun()
+    {
+        ZelSim::Reset();
+        ZelSim::SetValue("stream.flood", 1LL);
+        ZelSim::SetValue("frame.width", 16LL);
+        ZelSim::SetValue("frame.height", 12LL);
+        auto stream = depth();
+        uint32_t newest = 0;
+        int empty = 0, stale = 0, failed = 0;
+        for (int cycle = 0; cycle < 200; ++cycle)
+        {
+            stream->Start("");
+            std::shared_ptr<const CImageFrame> frame;
+            const CZelError e = stream->GetFrame(frame, 0);
+            if (!ok(e))
+                failed += static_cast<int>(e) != 0x050003E8;
+            else if (!frame)
+                ++empty;
+            else if (frame->FrameIndex <= newest)
+                ++stale;
+            std::this_thread::sleep_for(1ms);
+            if (ok(stream->GetFrame(frame, 0)) && frame)
+                newest = std::max(newest, frame->FrameIndex);
+            stream->Stop();
+        }
+        CHECK(empty == 0);
+        CHECK(stale == 0);
+        CHECK(failed == 0);
+        CHECK(newest > 0);
+    }
+
     void journalRecordsOnlyWhileOnInTheOrderOfTheCalls()
     {
         ZelSim::Reset();
@@ -258,6 +291,7 @@ int main()
     callbackMayStopAndDropItsOwnStream();
     scriptedDeliveriesAndFlood();
     pollingWaitsTimesOutAndKeepsPixels();
+    restartedStreamGivesOnlyFramesOfItsNewRun();
     journalRecordsOnlyWhileOnInTheOrderOfTheCalls();
     scriptingWorksWithTheJournalOff();
     injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame();
