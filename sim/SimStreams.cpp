@@ -653,15 +653,17 @@ namespace ZelSim
             using SimFrameStream::SimFrameStream;
             using SimFrameStream::Init;
 
-            // Writes "CSlamStream::Init.camera_system", when scripted, into the caller's record.
+            // Writes "CSlamStream::Init.camera_system", when scripted, into the caller's record, also
+            // when the call is scripted to fail.
             CZelError Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second) override
             {
-                return Act("Init", {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first), Arg(second)},
-                           [this, &params] {
-                               params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
-                                   GetInt(Op("Init.camera_system"), params.CameraSystem));
-                               mEngine->Init();
-                           });
+                CZelError e = Call(Op("Init"), {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first),
+                                                Arg(second)});
+                params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
+                    GetInt(Op("Init.camera_system"), params.CameraSystem));
+                if (!Failed(e))
+                    mEngine->Init();
+                return e;
             }
             // Fills the camera system only, from "CSlamStream::GetTransformationsParams.camera_system".
             CZelError GetTransformationsParams(ZelDev::Slam::CTransformationsParams& params) override

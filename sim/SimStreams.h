@@ -44,7 +44,9 @@
 //   names), "<S>::GetImageChannel" (value "<S>::GetImageChannel.channel"; default the stream's
 //   channel as for ChannelID; a negative value: success without writing the number).
 //   Out-values are written on success only.
-//   SLAM: "CSlamStream::Init" [camera system, first element of camera-to-module, first, second],
+//   SLAM: "CSlamStream::Init" [camera system, first element of camera-to-module, first, second]
+//   (value "CSlamStream::Init.camera_system": the coordinate system it writes into the caller's
+//   record, also when it is scripted to fail, as a device may fill the record before refusing),
 //   "CSlamStream::GetTransformationsParams", "CSlamStream::SetSlamPose" [mode, first and last
 //   pose element], "CSlamStream::LoadSlamMap" / "CSlamStream::SaveSlamMap" [path],
 //   "CSlamStream::GetSlamMap" (empty: success without a map); SimSlam.cpp describes SLAM frames

@@ -69,15 +69,20 @@ def test_init_passes_the_record_and_its_flags(call, flags):
 
 @pytest.mark.parametrize("refused", [False, True])
 def test_init_lets_the_sdk_write_into_the_callers_record(refused):
-    sim.set_value("CSlamStream::Init.camera_system", 0)
+    # The stand-in writes the scripted coordinate system into the record it is handed, also when
+    # it then refuses: the caller's own object shows what was written.
+    sim.set_value("CSlamStream::Init.camera_system", 3)
     if refused:
         sim.fail("CSlamStream::Init", 0x05000777, "no")
     p = params()
-    try:
-        slam().Init(p)
-    except RuntimeError:
-        assert refused
-    assert int(p.CameraSystem) == (1 if refused else 0)
+    stream = slam()
+    if refused:
+        expect_error(lambda: stream.Init(p), "err", 0x05000777, "no")
+    else:
+        stream.Init(p)
+    assert p.CameraSystem == zel.SlamS.ECoordinateSystem.VirtualCameraBaselineCenter
+    assert list(p.CameraToModule) == IDENTITY
+    assert sim.journal("CSlamStream::Init") == [("CSlamStream::Init", ["1", "1", "false", "false"])]
 
 
 def test_transformations_params_preset_to_the_defaults():
