@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include "EnumsPy.h"
@@ -128,9 +129,25 @@ std::string CCalibrationDataPy::Version() const { return mCalibrationData.Versio
 
 const CCalibrationDataPy::SensorMap& CCalibrationDataPy::Sensors()
 {
-    if (mSensors.empty())
-        for (const auto& [number, sensor] : mCalibrationData.Sensors)
-            mSensors[number] = CCalibrationOneSensorDataPy(sensor);
+    const auto& current = mCalibrationData.Sensors;
+    // Moving a node between the two maps keeps the entry where it is in memory.
+    for (auto entry = mSensors.begin(); entry != mSensors.end();)
+    {
+        const auto next = std::next(entry);
+        if (current.count(entry->first) == 0)
+            mRetired.insert(mSensors.extract(entry));
+        entry = next;
+    }
+    for (const auto& [number, sensor] : current)
+    {
+        auto entry = mSensors.find(number);
+        if (entry == mSensors.end())
+        {
+            auto retired = mRetired.extract(number);
+            entry = retired ? mSensors.insert(std::move(retired)).position : mSensors.try_emplace(number).first;
+        }
+        static_cast<OneSensor&>(entry->second) = sensor;
+    }
     return mSensors;
 }
 

@@ -76,7 +76,7 @@ public:
 };
 
 // "CalibrationData": the SDK calibration record that the sensor fills, and the per-sensor records
-// built from it the first time they are read.
+// that "Sensors" hands out, brought up to date with the record on every read.
 class CCalibrationDataPy
 {
 public:
@@ -86,8 +86,10 @@ public:
     CCalibrationDataPy();
 
     std::string Version() const;
-    // Built from the SDK record when first read while empty, then kept as it is (also when the
-    // sensor fills the record again). The entries stay where they are while this object lives.
+    // The per-sensor records as the SDK record holds them now. An entry keeps its address while
+    // this object lives, so the Python objects over it stay valid: a sensor's entry is refreshed in
+    // place when the sensor fills the record again; the entry of a sensor the record no longer
+    // holds is set aside with its last content and comes back, refreshed, if its sensor does.
     const SensorMap& Sensors();
     BaselineMap Baselines() const;
     CCalibrationImuDataPy Imu() const;
@@ -99,4 +101,6 @@ public:
 private:
     SensorMap mSensors;
     ZelDev::CCalibrationData mCalibrationData;
+    // Entries of sensors that have left the record, kept for the Python objects still over them.
+    SensorMap mRetired;
 };

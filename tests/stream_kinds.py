@@ -1,5 +1,6 @@
 """The eleven stream classes, how the sensor makes each, and the stand-in's frame pattern."""
 import numpy as np
+import tifffile
 
 import ZelStreamsPyth as zel
 
@@ -59,12 +60,31 @@ def pattern(index, width, height, bytes_per_pixel):
 
 
 def pixel_values(frame):
-    """The frame's pixels as integers, whatever its bytes per pixel (little-endian items)."""
+    """The pixels of a frame (or of an array read from a file) as integers, whatever the bytes per
+    pixel (little-endian items)."""
     raw = np.asarray(frame)
     if raw.ndim == 3:  # items of several bytes that are no machine integer
         weights = (1 << (8 * np.arange(raw.shape[2], dtype=np.uint64))).astype(np.uint64)
         return (raw.astype(np.uint64) * weights).sum(axis=2)
     return raw.astype(np.uint64)
+
+
+def read_tiff(path):
+    """The image of a one-image TIFF file and its description, as an independent reader finds them."""
+    with tifffile.TiffFile(path) as tiff:
+        assert len(tiff.pages) == 1
+        page = tiff.pages[0]
+        return page.asarray(), page.description
+
+
+# bytes per pixel -> the element type a TIFF reader gives and the samples of one pixel
+TIFF_LAYOUT = {1: (np.uint8, 1), 2: (np.uint16, 1), 3: (np.uint8, 3), 4: (np.uint32, 1)}
+
+
+def check_tiff_layout(pixels, width, height, bytes_per_pixel):
+    dtype, samples = TIFF_LAYOUT[bytes_per_pixel]
+    assert pixels.dtype == dtype
+    assert pixels.shape == ((height, width, samples) if samples > 1 else (height, width))
 
 
 def sensor():

@@ -15,13 +15,17 @@ ZERO3 = [0.0, 0.0, 0.0]
 ZERO33 = [ZERO3] * 3
 
 
-def filled(**values):
-    """A CalibrationData filled by a sensor from the stand-in's calibration, shaped by `values`."""
+def fill(data, **values):
+    """Has a sensor fill `data` from the stand-in's calibration, shaped by `values`."""
     for key, value in values.items():
         sim.set_value("calibration." + key.replace("_", "."), value)
-    data = zel.CalibrationData()
     zel.ZelSensor("sim").GetCalibrationData(data, 0)
     return data
+
+
+def filled(**values):
+    """A new CalibrationData filled by a sensor, shaped by `values`."""
+    return fill(zel.CalibrationData(), **values)
 
 
 def walk(obj, path):
@@ -261,37 +265,73 @@ def test_returned_lists_dicts_and_vectors_are_copies(calibration):
     assert calibration.Imu.Extrinsic[0][0] == 1.0
 
 
-def test_per_sensor_records_are_built_once_and_kept_when_the_sensor_fills_again():
-    sensor = zel.ZelSensor("sim")
+MODEL = zel.CalibrIntrinsicData
+
+
+def sensor_numbers(numbers):
+    return [float(n) for n in numbers]
+
+
+def check_own_sensor(number, sensor, model=MODEL.FThetha):
+    """`sensor` holds the stand-in's calibration of sensor `number`, and nothing of another."""
+    assert sensor.Description == f"sensor {number}"
+    intrinsic = sensor.RealCamera.Intrinsic
+    assert intrinsic.FocalLength == [700.0 + number, 701.0 + number]
+    assert intrinsic.OpticalCenter == [640.0 + number, 400.0 + number]
+    assert intrinsic.Model == model
+    assert sensor.VirtualCamera.Intrinsic.FocalLength == [650.0 + number] * 2
+
+
+@pytest.mark.parametrize("read_before", ["never", "while-empty", "after-the-first-fill"])
+def test_sensors_report_the_last_fill_like_every_other_attribute(read_before):
     data = zel.CalibrationData()
-    sim.set_value("calibration.version", "first")
-    sensor.GetCalibrationData(data, 0)
-    first = data.Sensors
-    sim.set_value("calibration.version", "second")
-    sim.set_value("calibration.sensors", [5.0])
-    sim.set_value("calibration.baselines", [0.0, 5.0, 0.5])
-    sensor.GetCalibrationData(data, 0)
+    if read_before == "while-empty":
+        assert data.Sensors == {}
+    fill(data)
+    if read_before == "after-the-first-fill":
+        assert list(data.Sensors) == [0, 1, 3]
+    fill(data, version="second", sensors=sensor_numbers([5, 1]), model=int(MODEL.FTanThetha),
+         baselines=[0.0, 5.0, 0.5])
     assert data.Version == "second"
     assert data.GetBaseline(5, 0) == 0.5 and data.Baselines == {(0, 5): 0.5}
-    assert list(data.Sensors) == [0, 1, 3]
-    # The records read before are the very records it still holds.
-    assert all(data.Sensors[n] is first[n] for n in first)
+    sensors = data.Sensors
+    assert list(sensors) == [1, 5]
+    for number, sensor in sensors.items():
+        check_own_sensor(number, sensor, MODEL.FTanThetha)
 
 
-def test_per_sensor_records_come_from_the_last_fill_when_not_read_before():
-    sensor = zel.ZelSensor("sim")
+def test_sensor_objects_read_before_a_fill_follow_their_own_sensor():
+    data = filled()
+    earlier = data.Sensors
+    fill(data, sensors=sensor_numbers([3, 0]), model=int(MODEL.FTanThetha))
+    current = data.Sensors
+    assert list(current) == [0, 3]
+    # The sensors still in the record: the objects read before, showing the new calibration.
+    assert current[0] is earlier[0] and current[3] is earlier[3]
+    check_own_sensor(3, earlier[3], MODEL.FTanThetha)
+    # The sensor that left the record: its object keeps its own last calibration.
+    check_own_sensor(1, earlier[1], MODEL.FThetha)
+    # When it comes back, the object read before is its object again, with the new calibration.
+    fill(data, sensors=sensor_numbers([1]), model=int(MODEL.Spline))
+    assert list(data.Sensors) == [1] and data.Sensors[1] is earlier[1]
+    check_own_sensor(1, earlier[1], MODEL.Spline)
+    check_own_sensor(0, earlier[0], MODEL.FTanThetha)
+
+
+def test_sensor_objects_stay_valid_through_many_fills_and_outlive_their_calibration():
     data = zel.CalibrationData()
-    sensor.GetCalibrationData(data, 0)
-    sim.set_value("calibration.sensors", [5.0])
-    sensor.GetCalibrationData(data, 0)
-    assert list(data.Sensors) == [5]
-
-
-def test_an_empty_cache_is_built_from_a_later_fill():
-    data = zel.CalibrationData()
-    assert data.Sensors == {}
-    zel.ZelSensor("sim").GetCalibrationData(data, 0)
-    assert list(data.Sensors) == [0, 1, 3]
+    held = []
+    for numbers in [[0, 1, 3], [5], [], [2, 5, 9], [1], [9, 0, 1, 3, 5], [-4, 2]] * 3:
+        fill(data, sensors=sensor_numbers(numbers))
+        assert list(data.Sensors) == sorted(numbers)
+        held.extend(data.Sensors.items())
+        gc.collect()
+        for number, sensor in held:
+            check_own_sensor(number, sensor)
+    del data
+    gc.collect()
+    for number, sensor in held:
+        check_own_sensor(number, sensor)
 
 
 @pytest.mark.parametrize("read_second_first", [False, True])

@@ -28,6 +28,7 @@ CALLBACK_KINDS = {
     "PointCloudS": ("CPointCloudStream", "PointCloudStreamPy.cpp", "PointCloud Stream hasn't initilized",
                     "CPointCloudStreamPy::CallBack "),
     "ImuS": ("CImuStream", "ImuStreamPy.cpp", "Imu Stream hasn't initilized", "CImuStreamPy::CallBack "),
+    "SlamS": ("CSlamStream", "SlamStreamPy.cpp", "Slam Stream hasn't initilized", "CSlamStreamPy::CallBack() - "),
     "CnnS": ("CCnnStream", "CnnStreamPy.cpp", "Stream didn't initilized", "CCnnStreamPy::CallBack "),
 }
 # The kinds whose "Register" never raises: it returns its outcome as a "ZelError".
@@ -125,13 +126,6 @@ def expect_refused(name, call, error_name, code, text):
     else:
         parts = expect_error(call, error_name, code, text)
         assert parts["file"].endswith(CALLBACK_KINDS[name][1])
-
-
-def has_own_content(frame):
-    """Whether the frame holds the stand-in's content for its index (8 x 4 images)."""
-    if isinstance(frame, zel.FeaturesTrackingF):
-        return [point.X for point in frame.ParsedData] == [frame.FrameIndex + k for k in range(4)]
-    return np.array_equal(pixel_values(frame), pattern(frame.FrameIndex, 8, 4, frame.BytesPerPixel))
 
 
 # --- "Register" on stream classes -------------------------------------------------------------------

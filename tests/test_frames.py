@@ -9,7 +9,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error
-from stream_kinds import FORMATS, create, pattern, pixel_values, sensor
+from stream_kinds import FORMATS, check_tiff_layout, create, pattern, pixel_values, read_tiff, sensor
 
 INVALID_FRAME = ("eInvalidFrameFromService", 0x05000022)
 FRAME_TEXT = "Frame hasn't initilized"
@@ -174,16 +174,29 @@ def test_save_without_image_writes_nothing(tmp_path):
     assert not path.exists()
 
 
-@pytest.mark.parametrize("format", FORMATS, ids=[f"{v[0]}-bytes" for v in FORMATS.values()])
-def test_save_writes_the_frame_as_it_is(tmp_path, format):
+# The pixel formats the image save writes, with their bytes per pixel.
+SAVED_FORMATS = {
+    "Y": 1, "BayerGRBG": 1, "BayerRGGB": 1, "BayerBGGR": 1, "BayerGBRG": 1, "SegmentationImage": 1, "RAW8": 1,
+    "Depth": 2, "Disparity": 2, "YUV422": 2, "YVU422": 2, "Y10MSB": 2, "YUV_10B": 2,
+    "BGR": 3, "RGB": 3,
+    "BGRA": 4, "RGBA": 4,
+}
+@pytest.mark.parametrize("name", SAVED_FORMATS)
+def test_save_writes_the_frame_as_it_is(tmp_path, name):
+    format, bytes_per_pixel = int(getattr(zel.EImageFormat, name)), SAVED_FORMATS[name]
     frame = grab(format=format, width=33, height=17)
-    np.asarray(frame)[16, 32] = 7  # written through a view before the save
+    assert frame.BytesPerPixel == bytes_per_pixel
+    np.asarray(frame)[16, 32] = 7  # written through a view before the save: 7 in every byte of the pixel
     path = str(tmp_path / "frame.tif")
     assert frame.Save(path) is None
-    width, height, size, fmt, pixels = sim.tiff_read(path)
-    assert (width, height, size, fmt) == (33, 17, frame.BytesPerPixel, format)
-    assert pixels == bytes(frame)
-    assert sim.tiff_description(path) == f"ZelFormat={format};Value={2**64 - 1};Text="
+    pixels, description = read_tiff(path)
+    check_tiff_layout(pixels, 33, 17, bytes_per_pixel)
+    expected = pattern(frame.FrameIndex, 33, 17, bytes_per_pixel)
+    expected[16, 32] = 0x070707 if bytes_per_pixel == 3 else 7
+    assert np.array_equal(pixel_values(pixels), expected)
+    assert description == f"ZelFormat={format};Value={2**64 - 1};Text="
+    # The stand-in's reader, which the injection stream uses, takes the file back with its format.
+    assert sim.tiff_read(path)[:4] == (33, 17, bytes_per_pixel, format)
 
 
 @pytest.mark.parametrize("case", ["directory missing", "no pixel format"])

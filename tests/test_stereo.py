@@ -1,8 +1,11 @@
 """The stereo stream's own operations, its frames with their left and right halves, saving a pair,
 and its callback."""
-import gc
+import subprocess
+import sys
+import textwrap
 import threading
 import time
+from pathlib import Path
 
 import numpy as np
 import pytest
@@ -10,12 +13,13 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised
-from stream_kinds import pattern, pixel_values, sensor
+from stream_kinds import check_tiff_layout, pattern, pixel_values, read_tiff, sensor
 
 SDK_NOT_INITIALISED = "Service should be initialized for requested operation"
 STEREO_TEXT = "Stereo Frame hasn't initilized"
 RIGHT_SEED = 1000000
 WAIT = 10.0
+CHILD_TIMEOUT = 120  # seconds; a case takes about one when nothing is wrong
 
 
 @pytest.fixture
@@ -92,17 +96,44 @@ def test_frame_halves_show_the_left_and_right_images(small_frames):
     assert np.asarray(again).ctypes.data == np.asarray(left).ctypes.data
 
 
-def test_a_half_keeps_the_whole_stereo_frame_alive(small_frames):
-    frame = polled()
-    n = frame.FrameIndex
-    right = frame.RightFrame
-    del frame
-    gc.collect()
-    assert sim.live("frame") == 1
-    assert np.array_equal(pixel_values(right), pattern(n + RIGHT_SEED, 6, 3, 1))
-    del right
-    gc.collect()
-    assert sim.live("frame") == 0
+def run_in_child(script):
+    """Runs `script` in a Python process of its own, which must end in time, with exit code 0,
+    after printing "ok" (a crash, a hang or a failed assertion fails it)."""
+    prelude = f"import sys\nsys.path.insert(0, {str(Path(__file__).parent)!r})\n"
+    result = subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(script)], capture_output=True,
+                            text=True, timeout=CHILD_TIMEOUT)
+    assert result.returncode == 0, result.stderr[-3000:]
+    assert result.stdout.splitlines()[-1:] == ["ok"], result.stdout[-3000:]
+
+
+@pytest.mark.parametrize("half, seed", [("LeftFrame", 0), ("RightFrame", RIGHT_SEED)])
+def test_a_half_keeps_the_whole_stereo_frame_alive(half, seed):
+    run_in_child(f"""
+        import gc
+        import numpy as np
+        import ZelSimControl as sim
+        from stream_kinds import pattern, pixel_values, sensor
+
+        sim.set_value("frame.width", 6)
+        sim.set_value("frame.height", 3)
+        stream = sensor().CreateStereoStream()
+        stream.Start()
+        frame = stream.GetFrame()
+        stream.Stop()
+        del stream
+        gc.collect()
+        held = sim.live("frame")
+        n = frame.FrameIndex
+        half = frame.{half}
+        del frame
+        gc.collect()
+        assert sim.live("frame") == held, "the stereo frame went while its half lives"
+        assert np.array_equal(pixel_values(half), pattern(n + {seed}, 6, 3, 1))
+        del half
+        gc.collect()
+        assert sim.live("frame") == held - 1, "the stereo frame outlived its last half"
+        print("ok")
+    """)
 
 
 @pytest.mark.parametrize("halves, missing", [("left", "RightFrame"), ("right", "LeftFrame")])
@@ -127,24 +158,33 @@ def test_no_python_value_makes_a_stereo_frame_from_an_sdk_handle():
 
 # --- saving a pair ------------------------------------------------------------------------------
 
-def test_save_writes_the_halves_side_by_side(small_frames, tmp_path):
+# pixel format, its bytes per pixel
+PAIR_FORMATS = {"Y": 1, "Depth": 2, "RGB": 3, "BGRA": 4}
+
+
+@pytest.mark.parametrize("name", PAIR_FORMATS)
+def test_save_writes_the_halves_side_by_side(small_frames, tmp_path, name):
+    bytes_per_pixel = PAIR_FORMATS[name]
+    sim.set_value("frame.format", int(getattr(zel.EImageFormat, name)))
     frame = polled()
+    n = frame.FrameIndex
     path = tmp_path / "pair.tiff"
     assert frame.Save(str(path)) is None
-    width, height, bpp, _, data = sim.tiff_read(str(path))
-    assert (width, height, bpp) == (12, 3, 1)
-    saved = np.frombuffer(data, dtype=np.uint8).reshape(3, 12)
-    assert np.array_equal(saved[:, :6], np.asarray(frame.LeftFrame))
-    assert np.array_equal(saved[:, 6:], np.asarray(frame.RightFrame))
+    saved, _ = read_tiff(path)
+    check_tiff_layout(saved, 12, 3, bytes_per_pixel)
+    values = pixel_values(saved)
+    assert np.array_equal(values[:, :6], pattern(n, 6, 3, bytes_per_pixel))
+    assert np.array_equal(values[:, 6:], pattern(n + RIGHT_SEED, 6, 3, bytes_per_pixel))
 
 
 def test_save_of_a_single_half_writes_that_half(small_frames, tmp_path):
     frame = polled("right")
     path = tmp_path / "right.tiff"
     frame.Save(str(path))
-    width, height, _, _, data = sim.tiff_read(str(path))
-    assert (width, height) == (6, 3)
-    assert data == bytes(np.asarray(frame.RightFrame))
+    saved, _ = read_tiff(path)
+    check_tiff_layout(saved, 6, 3, 1)
+    assert np.array_equal(saved, np.asarray(frame.RightFrame))
+    assert np.array_equal(saved, pattern(frame.FrameIndex + RIGHT_SEED, 6, 3, 1))
 
 
 @pytest.mark.parametrize("make, where, reason", [
