@@ -56,14 +56,7 @@ if [ ! -x "$venv/bin/python" ]; then
   "$py" -m venv "$venv"
 fi
 
-# pip, without the notices about package locations this machine does not have.
-pip_quiet() {
-  set +o pipefail
-  "$venv/bin/python" -m pip "$@" 2>&1 | { grep -v '^WARNING: Location' || true; }
-  local status=${PIPESTATUS[0]}
-  set -o pipefail
-  return "$status"
-}
-pip_quiet install -q --upgrade pip
-pip_quiet install -q -r requirements-dev.txt
-pip_quiet install -q --no-build-isolation -C build-dir="$builddir" "${extra[@]}" .
+. scripts/pip_quiet.sh
+pip_quiet "$venv/bin/python" install -q --upgrade pip
+pip_quiet "$venv/bin/python" install -q -r requirements-dev.txt
+pip_quiet "$venv/bin/python" install -q --no-build-isolation -C build-dir="$builddir" "${extra[@]}" .

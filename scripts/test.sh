@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the compiled tests, the Python tests, and the Python
-# tests again against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: the compiled tests, a module built against the simulated
+# device installed as an SDK prefix, the Python tests, and the Python tests again against a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -13,6 +14,19 @@ cmake_bin=.venv/bin/cmake
   -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 "$cmake_bin" --build build/cpp -j "$jobs" >/dev/null
 (cd build/cpp && ../../.venv/bin/ctest --output-on-failure -j "$jobs")
+
+echo "== module built against an installed SDK"
+# The simulated device of the compiled tests' build, installed as an SDK prefix; the module built
+# against it (unoptimised, only to be loaded once) into a directory of its own, so that .venv
+# keeps the module under test.
+sdk=$PWD/build/sdk-check
+rm -rf "$sdk/prefix" "$sdk/target"
+"$cmake_bin" --install build/cpp --prefix "$sdk/prefix" >/dev/null
+. scripts/pip_quiet.sh
+pip_quiet .venv/bin/python install -q --no-deps --no-build-isolation --target "$sdk/target" \
+  -C build-dir="$sdk/build" -C cmake.build-type=Debug -C cmake.define.CMAKE_CXX_FLAGS_DEBUG=-O0 \
+  -C cmake.define.ZEL_SDK_ROOT="$sdk/prefix" .
+.venv/bin/python tests/sdk_check.py "$sdk/target" "$sdk/prefix"
 
 echo "== Python tests"
 .venv/bin/python -m pytest -q -p no:cacheprovider tests "$@"
