@@ -166,7 +166,7 @@ def test_three_dimensional_vectors_hold_nested_lists_in_range(name, largest):
     for bad in (largest + 1, -1, 1.5):
         with pytest.raises(TypeError):
             v.append([[bad]])
-        with pytest.raises((TypeError, RuntimeError)):
+        with pytest.raises(TypeError):
             cls([[[bad]]])
     for bad_shape in ([1, 2], [[[1]]], "ab", [b"ab"]):
         with pytest.raises(TypeError):
