@@ -339,12 +339,14 @@ namespace ZelPy
         }
 
         // Refuses removing elements from index `first` on when a view of one of them, or of an
-        // element that would move down into their place, is alive.
+        // element that would move down into their place, is alive. Elements that reach Python
+        // as values have no views.
         template <typename Vector>
         void BeforeRemovingFrom(const Vector& v, std::size_t first, const std::string& name)
         {
-            if (first < v.size() && AnyViewInto(v.data() + first, v.size() - first, sizeof(typename Vector::value_type)))
-                RefuseWhileViewed(name, "remove elements while a view of a removed or later element is alive");
+            if constexpr (kElementsAreViews<typename Vector::value_type>)
+                if (first < v.size() && AnyViewInto(v.data() + first, v.size() - first, sizeof(typename Vector::value_type)))
+                    RefuseWhileViewed(name, "remove elements while a view of a removed or later element is alive");
         }
 
         // A Python index into `size` elements; `size` itself is valid where `endAllowed`.
@@ -358,7 +360,53 @@ namespace ZelPy
             return static_cast<std::size_t>(i);
         }
 
-        // Replaces the vector binding's operations that can reallocate or remove elements.
+        // Removes and returns the element at `index`.
+        template <typename Vector>
+        typename Vector::value_type TakeOut(Vector& v, std::size_t index, const std::string& name)
+        {
+            BeforeRemovingFrom(v, index, name);
+            typename Vector::value_type element = std::move(v[index]);
+            v.erase(v.begin() + static_cast<typename Vector::difference_type>(index));
+            return element;
+        }
+
+        // Replaces the vector binding's deletion by index and by slice (which, with a negative
+        // step, removes other elements than the slice selects).
+        template <typename Vector, typename Class>
+        void DefDeletion(Class& cls, const std::string& name)
+        {
+            using Diff = typename Vector::difference_type;
+            py::delattr(cls, "__delitem__");
+            cls.def(
+                "__delitem__", [name](Vector& v, Diff i) { TakeOut(v, Index(i, v.size(), false), name); },
+                "Delete the list elements at index ``i``");
+            cls.def(
+                "__delitem__",
+                [name](Vector& v, const py::slice& slice) {
+                    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
+                    if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
+                        throw py::error_already_set();
+                    if (length == 0)
+                        return;
+                    const auto slicelength = static_cast<std::size_t>(length);
+                    const std::size_t stride = static_cast<std::size_t>(step < 0 ? -step : step);
+                    const std::size_t first = static_cast<std::size_t>(step > 0 ? start : start + (length - 1) * step);
+                    BeforeRemovingFrom(v, first, name);
+                    // Close the gaps in one pass: the removed indices are first, first + stride, ...
+                    std::size_t removed = 0, kept = first;
+                    for (std::size_t i = first; i < v.size(); ++i)
+                    {
+                        if (removed < slicelength && i == first + removed * stride)
+                            ++removed;
+                        else
+                            v[kept++] = std::move(v[i]);
+                    }
+                    v.erase(v.begin() + static_cast<Diff>(kept), v.end());
+                },
+                "Delete list elements using a slice object");
+        }
+
+        // Replaces the vector binding's other operations that can reallocate or remove elements.
         template <typename Vector, typename Class>
         void GuardVector(Class& cls, const std::string& name)
         {
@@ -366,7 +414,7 @@ namespace ZelPy
             using Diff = typename Vector::difference_type;
             constexpr bool comparable = py::detail::is_comparable<Vector>::value;
 
-            for (const char* method : {"append", "extend", "insert", "pop", "__delitem__", "clear"})
+            for (const char* method : {"append", "extend", "insert", "pop", "clear"})
                 py::delattr(cls, method);
             if constexpr (comparable)
                 py::delattr(cls, "remove");
@@ -375,12 +423,7 @@ namespace ZelPy
                 BeforeGrowing(v, added.size(), name);
                 v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
             };
-            auto erase = [name](Vector& v, std::size_t index) {
-                BeforeRemovingFrom(v, index, name);
-                T element = std::move(v[index]);
-                v.erase(v.begin() + static_cast<Diff>(index));
-                return element;
-            };
+            auto erase = [name](Vector& v, std::size_t index) { return TakeOut(v, index, name); };
 
             cls.def(
                 "append",
@@ -423,33 +466,6 @@ namespace ZelPy
             cls.def(
                 "pop", [erase](Vector& v, Diff i) { return erase(v, Index(i, v.size(), false)); }, py::arg("i"),
                 "Remove and return the item at index ``i``");
-            cls.def(
-                "__delitem__", [erase](Vector& v, Diff i) { erase(v, Index(i, v.size(), false)); },
-                "Delete the list elements at index ``i``");
-            cls.def(
-                "__delitem__",
-                [name](Vector& v, const py::slice& slice) {
-                    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
-                    if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
-                        throw py::error_already_set();
-                    if (length == 0)
-                        return;
-                    const auto slicelength = static_cast<std::size_t>(length);
-                    const std::size_t stride = static_cast<std::size_t>(step < 0 ? -step : step);
-                    const std::size_t first = static_cast<std::size_t>(step > 0 ? start : start + (length - 1) * step);
-                    BeforeRemovingFrom(v, first, name);
-                    // Close the gaps in one pass: the removed indices are first, first + stride, ...
-                    std::size_t removed = 0, kept = first;
-                    for (std::size_t i = first; i < v.size(); ++i)
-                    {
-                        if (removed < slicelength && i == first + removed * stride)
-                            ++removed;
-                        else
-                            v[kept++] = std::move(v[i]);
-                    }
-                    v.erase(v.begin() + static_cast<Diff>(kept), v.end());
-                },
-                "Delete list elements using a slice object");
             cls.def(
                 "clear",
                 [name](Vector& v) {
@@ -579,13 +595,15 @@ namespace ZelPy
             "Assign list elements using a slice object");
     }
 
-    // The library's vector binding, guarded where the elements are views.
+    // The library's vector binding, guarded where the elements are views, with integer elements
+    // converted strictly and deletion of slices mended.
     template <typename Vector>
     py::class_<Vector> BindVector(py::module_& m, const char* name)
     {
         auto cls = py::bind_vector<Vector>(m, name);
         if constexpr (kElementsAreViews<typename Vector::value_type>)
             ContainerGuards::GuardVector<Vector>(cls, name);
+        ContainerGuards::DefDeletion<Vector>(cls, name);
         if constexpr (kHasIntegerElements<typename Vector::value_type>)
             TakeIntegerElements<Vector>(cls, name);
         return cls;
