@@ -2,6 +2,7 @@
 #include "CnnStreamPy.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "CallbackPy.h"
@@ -19,31 +20,63 @@ namespace
     // What the stream's own operations give for a wrapper without an SDK stream.
     CZelErrorPy NotInitialised() { return CZelErrorPy(ZelDev::eServiceNotInitaliazed, "Stream didn't initilized"); }
 
-    // An uninitialised block of `count` elements, released as an array with its last share. The
-    // count is taken as a signed 32-bit number: a block of 2^31 elements or more is not made.
-    template <class T>
-    std::shared_ptr<T[]> AllocateSharedBuffer(uint32_t count)
-    {
-        const auto elements = static_cast<int32_t>(count);
-        if (elements < 0)
-            throw std::bad_alloc();
-        return std::shared_ptr<T[]>(new T[static_cast<size_t>(elements)], std::default_delete<T[]>());
-    }
-
-    // Whether `data` holds shape[0] elements of shape[1] rows of shape[2] values each.
-    template <class T>
-    bool HasShape(const Data<T>& data, const Shape& shape)
-    {
-        const auto rowsFit = [&shape](const std::vector<T>& row) { return row.size() == shape[2]; };
-        const auto elementFits = [&](const std::vector<std::vector<T>>& element) {
-            return element.size() == shape[1] && std::all_of(element.begin(), element.end(), rowsFit);
-        };
-        return data.size() == shape[0] && std::all_of(data.begin(), data.end(), elementFits);
-    }
+    // The largest block allocated for the SDK's input: its element count is taken as a signed
+    // 32-bit number.
+    constexpr uint64_t kLargestBlock = INT32_MAX;
 
     std::string ShapeText(const Shape& shape)
     {
         return "(" + std::to_string(shape[0]) + ", " + std::to_string(shape[1]) + ", " + std::to_string(shape[2]) + ")";
+    }
+
+    // The allocation failure for a block too large to allocate, naming the shape that asked for it.
+    class BlockTooLarge : public std::bad_alloc
+    {
+    public:
+        explicit BlockTooLarge(const Shape& shape)
+            : mMessage("WriteData: the shape " + ShapeText(shape) +
+                       " describes 2^31 values or more, more than a block is allocated for")
+        {
+        }
+        const char* what() const noexcept override { return mMessage.c_str(); }
+
+    private:
+        std::string mMessage;
+    };
+
+    // The number of values `shape` describes. A block of more than kLargestBlock elements is
+    // never allocated: such a shape fails as its allocation would, before anything is allocated.
+    uint32_t BlockSize(const Shape& shape)
+    {
+        if (std::find(shape.begin(), shape.end(), 0u) != shape.end())
+            return 0;
+        uint64_t product = 1;
+        for (const unsigned int extent : shape)
+        {
+            // At most kLargestBlock times a 32-bit number: no wrap.
+            product *= extent;
+            if (product > kLargestBlock)
+                throw BlockTooLarge(shape);
+        }
+        return static_cast<uint32_t>(product);
+    }
+
+    // The number of values in `data`, however its elements and rows are nested.
+    template <class T>
+    uint64_t ValueCount(const Data<T>& data)
+    {
+        uint64_t count = 0;
+        for (const std::vector<std::vector<T>>& element : data)
+            for (const std::vector<T>& row : element)
+                count += row.size();
+        return count;
+    }
+
+    // An uninitialised block of `count` elements, released as an array with its last share.
+    template <class T>
+    std::shared_ptr<T[]> AllocateSharedBuffer(uint32_t count)
+    {
+        return std::shared_ptr<T[]>(new T[count], std::default_delete<T[]>());
     }
 }
 
@@ -97,15 +130,11 @@ CZelErrorPy CCnnStreamPy::WriteData(const std::string& name, const Descriptor& d
 {
     if (!mStream)
         return NotInitialised();
+    const uint32_t count = BlockSize(shape);
     // Checked against the data first, so the SDK never reads values the data does not hold.
-    if (!HasShape(data, shape))
+    if (ValueCount(data) != count)
         return CZelErrorPy(ZelDev::eMismatchBufferSizeException,
                            "WriteData: the shape " + ShapeText(shape) + " does not describe the data");
-    // The dimensions are the data's own, so their product is the number of values it holds.
-    const uint64_t total = uint64_t{shape[0]} * shape[1] * shape[2];
-    if (total > UINT32_MAX)
-        throw std::bad_alloc();
-    const auto count = static_cast<uint32_t>(total);
 
     const std::shared_ptr<T[]> buffer = AllocateSharedBuffer<T>(count);
     T* next = buffer.get();

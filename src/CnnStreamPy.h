@@ -74,8 +74,10 @@ public:
 
     CZelErrorPy StopNetwork();
 
-    // Writes the values of `data`, whose dimensions must be `shape`, in row-major order. A shape
-    // that does not describe the data is refused with an error value and reaches no SDK call.
+    // Writes the values of `data` in row-major order: every value of its first element's first
+    // row, then of its next row, and so on, however the data is nested. The number of values
+    // must be the product of `shape`; a shape whose product differs is refused with an error
+    // value and reaches no SDK call. A product of 2^31 or more raises std::bad_alloc.
     template <class T>
     CZelErrorPy WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor, const Data<T>& data,
                           const Shape& shape, int extra);

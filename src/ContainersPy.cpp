@@ -43,6 +43,62 @@ namespace ZelPy
         return false;
     }
 
+    // An int, or an object that declares itself an integer through __index__ (NumPy's integer
+    // scalars and integer arrays of no dimension). Floats have no __index__, Python's and NumPy's
+    // alike, so none converts, whatever its value.
+    bool IntegerValue(py::handle src, long long& value)
+    {
+        py::object number;
+        if (PyLong_Check(src.ptr()))
+            number = py::reinterpret_borrow<py::object>(src);
+        else if (PyIndex_Check(src.ptr()))
+            number = py::reinterpret_steal<py::object>(PyNumber_Index(src.ptr()));
+        if (!number)
+        {
+            PyErr_Clear();
+            return false;
+        }
+        int overflow = 0;
+        value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+        if (overflow != 0 || (value == -1 && PyErr_Occurred()))
+        {
+            PyErr_Clear();
+            return false;
+        }
+        return true;
+    }
+
+    py::object ItemsOf(py::handle src)
+    {
+        if (!PySequence_Check(src.ptr()) || PyUnicode_Check(src.ptr()) || PyBytes_Check(src.ptr()))
+            return py::object();
+        PyObject* items = PySequence_List(src.ptr());
+        if (items == nullptr)
+        {
+            // A sequence that cannot be iterated (a NumPy array of no dimension) is not one here.
+            if (!PyErr_ExceptionMatches(PyExc_TypeError))
+                throw py::error_already_set();
+            PyErr_Clear();
+        }
+        return py::reinterpret_steal<py::object>(items);
+    }
+
+    std::string ShortRepr(py::handle src)
+    {
+        constexpr std::size_t kLongest = 60;
+        const auto text = py::reinterpret_steal<py::object>(PyObject_ASCII(src.ptr()));
+        const char* chars = text ? PyUnicode_AsUTF8(text.ptr()) : nullptr;
+        if (chars == nullptr)
+        {
+            PyErr_Clear();
+            return std::string("a ") + Py_TYPE(src.ptr())->tp_name + " object";
+        }
+        std::string ascii = chars;
+        if (ascii.size() > kLongest)
+            ascii = ascii.substr(0, kLongest - 3) + "...";
+        return ascii;
+    }
+
     void RefuseWhileViewed(const std::string& container, const char* refusal)
     {
         throw py::buffer_error(container + " cannot " + refusal + "; release those views first");

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -116,47 +118,158 @@ PYBIND11_MAKE_OPAQUE(ZelPy::VectorDouble)
 PYBIND11_MAKE_OPAQUE(ZelPy::VectorChar)
 PYBIND11_MAKE_OPAQUE(ZelPy::VectorImageFormat)
 
+// Integer elements. "VectorUint", "VectorChar" and the rows of the three "Vector3Dim" containers
+// hold integers of a fixed range; an element arrives from Python as an int or as an object that is
+// an integer by its __index__ (NumPy's integer scalars), and as nothing else: a float of any kind
+// is refused however integral its value, as is a number out of range, with TypeError whichever
+// container and whichever operation takes it.
+namespace ZelPy
+{
+    namespace py = pybind11;
+
+    // The element of the three "Vector3Dim" containers: rows of values.
+    template <typename T>
+    using Plane = std::vector<std::vector<T>>;
+
+    template <typename T>
+    inline constexpr bool kIsIntegerElement = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+    template <typename T>
+    struct IsPlaneOfIntegers : std::false_type
+    {
+    };
+    template <typename T>
+    struct IsPlaneOfIntegers<Plane<T>> : std::bool_constant<kIsIntegerElement<T>>
+    {
+    };
+
+    // Whether the elements of a container of T convert as integers (or planes of them).
+    template <typename T>
+    inline constexpr bool kHasIntegerElements = kIsIntegerElement<T> || IsPlaneOfIntegers<T>::value;
+
+    // The value of `src` when it is a Python int or an object with __index__; false otherwise.
+    bool IntegerValue(py::handle src, long long& value);
+    // A new list of the items of `src` when it is a sequence other than text or bytes; a null
+    // object otherwise. The list is the caller's alone, so no Python code run meanwhile can free
+    // an item of it. An error other than TypeError raised while listing reaches the caller.
+    py::object ItemsOf(py::handle src);
+    // The ASCII form of `src` for a message, shortened.
+    std::string ShortRepr(py::handle src);
+
+    template <typename T>
+    std::string IntegerRangeText()
+    {
+        using Limits = std::numeric_limits<T>;
+        return "an integer from " + std::to_string(+Limits::min()) + " to " + std::to_string(+Limits::max());
+    }
+
+    // Each sets `value` from `src` and returns an empty text, or returns what keeps `src` from
+    // converting and leaves `value` as it was.
+    template <typename T, std::enable_if_t<kIsIntegerElement<T>, int> = 0>
+    std::string ConvertElement(py::handle src, T& value)
+    {
+        using Limits = std::numeric_limits<T>;
+        long long number = 0;
+        if (!IntegerValue(src, number) || number < static_cast<long long>(Limits::min()) ||
+            number > static_cast<long long>(Limits::max()))
+            return ShortRepr(src) + " is not " + IntegerRangeText<T>();
+        value = static_cast<T>(number);
+        return {};
+    }
+
+    template <typename T, std::enable_if_t<kIsIntegerElement<T>, int> = 0>
+    std::string ConvertElement(py::handle src, Plane<T>& value)
+    {
+        const py::object rows = ItemsOf(src);
+        if (!rows)
+            return ShortRepr(src) + " is not a plane: a sequence of rows, each a sequence of " + IntegerRangeText<T>();
+        Plane<T> plane(static_cast<std::size_t>(PyList_GET_SIZE(rows.ptr())));
+        for (std::size_t r = 0; r < plane.size(); ++r)
+        {
+            const py::handle row = PyList_GET_ITEM(rows.ptr(), static_cast<Py_ssize_t>(r));
+            const py::object items = ItemsOf(row);
+            if (!items)
+                return "row " + std::to_string(r) + " of the plane, " + ShortRepr(row) + ", is not a sequence of " +
+                       IntegerRangeText<T>();
+            plane[r].resize(static_cast<std::size_t>(PyList_GET_SIZE(items.ptr())));
+            for (std::size_t c = 0; c < plane[r].size(); ++c)
+            {
+                std::string fault = ConvertElement(PyList_GET_ITEM(items.ptr(), static_cast<Py_ssize_t>(c)), plane[r][c]);
+                if (!fault.empty())
+                    return "row " + std::to_string(r) + ", item " + std::to_string(c) + " of the plane: " + fault;
+            }
+        }
+        value = std::move(plane);
+        return {};
+    }
+
+    // The element `src` of the container `container` (its `index`th, when it came from an
+    // iterable), or TypeError.
+    template <typename T>
+    T ElementFrom(py::handle src, const std::string& container, std::ptrdiff_t index = -1)
+    {
+        T value{};
+        const std::string fault = ConvertElement(src, value);
+        if (!fault.empty())
+            throw py::type_error(container + (index < 0 ? "" : " element " + std::to_string(index)) + ": " + fault);
+        return value;
+    }
+
+    // Every element of `items`, converted before anything changes.
+    template <typename Vector>
+    Vector ElementsFrom(const py::iterable& items, const std::string& container)
+    {
+        Vector elements;
+        elements.reserve(py::len_hint(items));
+        for (const py::handle item : items)
+            elements.push_back(
+                ElementFrom<typename Vector::value_type>(item, container, static_cast<std::ptrdiff_t>(elements.size())));
+        return elements;
+    }
+
+    // An element argument as Python passed it, converted by the operation through ElementFrom so
+    // that every refusal is the same TypeError; Python's signatures show the element's type.
+    template <typename T>
+    struct ElementArgument
+    {
+        py::object source;
+    };
+}
+
 namespace pybind11::detail
 {
-    // A plane of 32-bit values (the element of "Vector3Dim32bit") converts to and from a nested
-    // list of ints. Its rows are std::vector<unsigned int>, which is the opaque "VectorUint"
-    // everywhere else; here they stay plain lists like the rows of the 8- and 16-bit planes.
-    template <>
-    class type_caster<std::vector<std::vector<unsigned int>>>
+    template <typename T>
+    class type_caster<ZelPy::ElementArgument<T>>
     {
-        using Row = std::vector<unsigned int>;
-        using Plane = std::vector<Row>;
+    public:
+        PYBIND11_TYPE_CASTER(ZelPy::ElementArgument<T>, make_caster<T>::name);
 
-        static bool IsSequence(handle h)
+        bool load(handle src, bool)
         {
-            return isinstance<sequence>(h) && !isinstance<bytes>(h) && !isinstance<str>(h);
+            if (!src)
+                return false;
+            value.source = reinterpret_borrow<object>(src);
+            return true;
         }
+
+        static handle cast(const ZelPy::ElementArgument<T>& src, return_value_policy, handle)
+        {
+            return src.source.inc_ref();
+        }
+    };
+
+    // A plane converts to and from a nested list of ints. The rows of a 32-bit plane are
+    // std::vector<unsigned int>, which is the opaque "VectorUint" everywhere else; here they stay
+    // plain lists like the rows of the 8- and 16-bit planes.
+    template <typename T>
+    class PlaneCaster
+    {
+        using Plane = ZelPy::Plane<T>;
 
     public:
         PYBIND11_TYPE_CASTER(Plane, const_name("list[list[int]]"));
 
-        bool load(handle src, bool convert)
-        {
-            if (!IsSequence(src))
-                return false;
-            Plane plane;
-            for (handle rowObject : reinterpret_borrow<sequence>(src))
-            {
-                if (!IsSequence(rowObject))
-                    return false;
-                Row row;
-                for (handle item : reinterpret_borrow<sequence>(rowObject))
-                {
-                    make_caster<unsigned int> element;
-                    if (!element.load(item, convert))
-                        return false;
-                    row.push_back(cast_op<unsigned int>(element));
-                }
-                plane.push_back(std::move(row));
-            }
-            value = std::move(plane);
-            return true;
-        }
+        bool load(handle src, bool) { return ZelPy::ConvertElement(src, value).empty(); }
 
         static handle cast(const Plane& src, return_value_policy, handle)
         {
@@ -170,6 +283,19 @@ namespace pybind11::detail
             }
             return plane.release();
         }
+    };
+
+    template <>
+    class type_caster<ZelPy::Plane<unsigned char>> : public PlaneCaster<unsigned char>
+    {
+    };
+    template <>
+    class type_caster<ZelPy::Plane<unsigned short>> : public PlaneCaster<unsigned short>
+    {
+    };
+    template <>
+    class type_caster<ZelPy::Plane<unsigned int>> : public PlaneCaster<unsigned int>
+    {
     };
 }
 
@@ -213,12 +339,14 @@ namespace ZelPy
         }
 
         // Refuses removing elements from index `first` on when a view of one of them, or of an
-        // element that would move down into their place, is alive.
+        // element that would move down into their place, is alive. Elements that reach Python
+        // as values have no views.
         template <typename Vector>
         void BeforeRemovingFrom(const Vector& v, std::size_t first, const std::string& name)
         {
-            if (first < v.size() && AnyViewInto(v.data() + first, v.size() - first, sizeof(typename Vector::value_type)))
-                RefuseWhileViewed(name, "remove elements while a view of a removed or later element is alive");
+            if constexpr (kElementsAreViews<typename Vector::value_type>)
+                if (first < v.size() && AnyViewInto(v.data() + first, v.size() - first, sizeof(typename Vector::value_type)))
+                    RefuseWhileViewed(name, "remove elements while a view of a removed or later element is alive");
         }
 
         // A Python index into `size` elements; `size` itself is valid where `endAllowed`.
@@ -232,7 +360,53 @@ namespace ZelPy
             return static_cast<std::size_t>(i);
         }
 
-        // Replaces the vector binding's operations that can reallocate or remove elements.
+        // Removes and returns the element at `index`.
+        template <typename Vector>
+        typename Vector::value_type TakeOut(Vector& v, std::size_t index, const std::string& name)
+        {
+            BeforeRemovingFrom(v, index, name);
+            typename Vector::value_type element = std::move(v[index]);
+            v.erase(v.begin() + static_cast<typename Vector::difference_type>(index));
+            return element;
+        }
+
+        // Replaces the vector binding's deletion by index and by slice (which, with a negative
+        // step, removes other elements than the slice selects).
+        template <typename Vector, typename Class>
+        void DefDeletion(Class& cls, const std::string& name)
+        {
+            using Diff = typename Vector::difference_type;
+            py::delattr(cls, "__delitem__");
+            cls.def(
+                "__delitem__", [name](Vector& v, Diff i) { TakeOut(v, Index(i, v.size(), false), name); },
+                "Delete the list elements at index ``i``");
+            cls.def(
+                "__delitem__",
+                [name](Vector& v, const py::slice& slice) {
+                    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
+                    if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
+                        throw py::error_already_set();
+                    if (length == 0)
+                        return;
+                    const auto slicelength = static_cast<std::size_t>(length);
+                    const std::size_t stride = static_cast<std::size_t>(step < 0 ? -step : step);
+                    const std::size_t first = static_cast<std::size_t>(step > 0 ? start : start + (length - 1) * step);
+                    BeforeRemovingFrom(v, first, name);
+                    // Close the gaps in one pass: the removed indices are first, first + stride, ...
+                    std::size_t removed = 0, kept = first;
+                    for (std::size_t i = first; i < v.size(); ++i)
+                    {
+                        if (removed < slicelength && i == first + removed * stride)
+                            ++removed;
+                        else
+                            v[kept++] = std::move(v[i]);
+                    }
+                    v.erase(v.begin() + static_cast<Diff>(kept), v.end());
+                },
+                "Delete list elements using a slice object");
+        }
+
+        // Replaces the vector binding's other operations that can reallocate or remove elements.
         template <typename Vector, typename Class>
         void GuardVector(Class& cls, const std::string& name)
         {
@@ -240,7 +414,7 @@ namespace ZelPy
             using Diff = typename Vector::difference_type;
             constexpr bool comparable = py::detail::is_comparable<Vector>::value;
 
-            for (const char* method : {"append", "extend", "insert", "pop", "__delitem__", "clear"})
+            for (const char* method : {"append", "extend", "insert", "pop", "clear"})
                 py::delattr(cls, method);
             if constexpr (comparable)
                 py::delattr(cls, "remove");
@@ -249,12 +423,7 @@ namespace ZelPy
                 BeforeGrowing(v, added.size(), name);
                 v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
             };
-            auto erase = [name](Vector& v, std::size_t index) {
-                BeforeRemovingFrom(v, index, name);
-                T element = std::move(v[index]);
-                v.erase(v.begin() + static_cast<Diff>(index));
-                return element;
-            };
+            auto erase = [name](Vector& v, std::size_t index) { return TakeOut(v, index, name); };
 
             cls.def(
                 "append",
@@ -297,33 +466,6 @@ namespace ZelPy
             cls.def(
                 "pop", [erase](Vector& v, Diff i) { return erase(v, Index(i, v.size(), false)); }, py::arg("i"),
                 "Remove and return the item at index ``i``");
-            cls.def(
-                "__delitem__", [erase](Vector& v, Diff i) { erase(v, Index(i, v.size(), false)); },
-                "Delete the list elements at index ``i``");
-            cls.def(
-                "__delitem__",
-                [name](Vector& v, const py::slice& slice) {
-                    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
-                    if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
-                        throw py::error_already_set();
-                    if (length == 0)
-                        return;
-                    const auto slicelength = static_cast<std::size_t>(length);
-                    const std::size_t stride = static_cast<std::size_t>(step < 0 ? -step : step);
-                    const std::size_t first = static_cast<std::size_t>(step > 0 ? start : start + (length - 1) * step);
-                    BeforeRemovingFrom(v, first, name);
-                    // Close the gaps in one pass: the removed indices are first, first + stride, ...
-                    std::size_t removed = 0, kept = first;
-                    for (std::size_t i = first; i < v.size(); ++i)
-                    {
-                        if (removed < slicelength && i == first + removed * stride)
-                            ++removed;
-                        else
-                            v[kept++] = std::move(v[i]);
-                    }
-                    v.erase(v.begin() + static_cast<Diff>(kept), v.end());
-                },
-                "Delete list elements using a slice object");
             cls.def(
                 "clear",
                 [name](Vector& v) {
@@ -376,13 +518,94 @@ namespace ZelPy
         }
     }
 
-    // The library's vector binding, guarded where the elements are views.
+    // Replaces the vector binding's operations that take an element, so that each converts it
+    // through ElementFrom: construction and "extend" from an iterable, "append", "insert",
+    // assignment to an index, "count", "remove" and the membership test. An element converts
+    // before the vector is read or changed.
+    template <typename Vector, typename Class>
+    void TakeIntegerElements(Class& cls, const std::string& name)
+    {
+        using T = typename Vector::value_type;
+        using Diff = typename Vector::difference_type;
+        using Element = ElementArgument<T>;
+        static_assert(kHasIntegerElements<T> && py::detail::is_comparable<Vector>::value);
+
+        for (const char* method : {"__init__", "append", "extend", "insert", "__setitem__", "count", "remove", "__contains__"})
+            py::delattr(cls, method);
+
+        const auto from = [name](const Element& x) { return ElementFrom<T>(x.source, name); };
+        const auto extend = [](Vector& v, Vector&& added) {
+            v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+        };
+
+        cls.def(py::init<>());
+        cls.def(py::init<const Vector&>(), "Copy constructor");
+        cls.def(py::init([name](const py::iterable& items) { return ElementsFrom<Vector>(items, name); }));
+        cls.def(
+            "count", [from](const Vector& v, const Element& x) { return std::count(v.begin(), v.end(), from(x)); },
+            py::arg("x"), "Return the number of times ``x`` appears in the list");
+        cls.def(
+            "remove",
+            [from](Vector& v, const Element& x) {
+                const auto found = std::find(v.begin(), v.end(), from(x));
+                if (found == v.end())
+                    throw py::value_error();
+                v.erase(found);
+            },
+            py::arg("x"), "Remove the first item from the list whose value is x. It is an error if there is no such item.");
+        cls.def(
+            "__contains__",
+            [from](const Vector& v, const Element& x) { return std::find(v.begin(), v.end(), from(x)) != v.end(); },
+            py::arg("x"), "Return true the container contains ``x``");
+        cls.def(
+            "append", [from](Vector& v, const Element& x) { v.push_back(from(x)); }, py::arg("x"),
+            "Add an item to the end of the list");
+        // A copy first: the source may be this vector itself.
+        cls.def(
+            "extend", [extend](Vector& v, const Vector& src) { extend(v, Vector(src)); }, py::arg("L"),
+            "Extend the list by appending all the items in the given list");
+        cls.def(
+            "extend",
+            [extend, name](Vector& v, const py::iterable& items) { extend(v, ElementsFrom<Vector>(items, name)); },
+            py::arg("L"), "Extend the list by appending all the items in the given list");
+        cls.def(
+            "insert",
+            [from](Vector& v, Diff i, const Element& x) {
+                T element = from(x);
+                v.insert(v.begin() + static_cast<Diff>(ContainerGuards::Index(i, v.size(), true)), std::move(element));
+            },
+            py::arg("i"), py::arg("x"), "Insert an item at a given position.");
+        cls.def("__setitem__", [from](Vector& v, Diff i, const Element& x) {
+            T element = from(x);
+            v[ContainerGuards::Index(i, v.size(), false)] = std::move(element);
+        });
+        // A copy first: the source may be this vector itself.
+        cls.def(
+            "__setitem__",
+            [](Vector& v, const py::slice& slice, const Vector& value) {
+                py::ssize_t start = 0, stop = 0, step = 0, length = 0;
+                if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
+                    throw py::error_already_set();
+                if (static_cast<std::size_t>(length) != value.size())
+                    throw std::runtime_error("Left and right hand size of slice assignment have different sizes!");
+                const Vector assigned(value);
+                for (py::ssize_t i = 0; i < length; ++i)
+                    v[static_cast<std::size_t>(start + i * step)] = assigned[static_cast<std::size_t>(i)];
+            },
+            "Assign list elements using a slice object");
+    }
+
+    // The library's vector binding, guarded where the elements are views, with integer elements
+    // converted strictly and deletion of slices mended.
     template <typename Vector>
     py::class_<Vector> BindVector(py::module_& m, const char* name)
     {
         auto cls = py::bind_vector<Vector>(m, name);
         if constexpr (kElementsAreViews<typename Vector::value_type>)
             ContainerGuards::GuardVector<Vector>(cls, name);
+        ContainerGuards::DefDeletion<Vector>(cls, name);
+        if constexpr (kHasIntegerElements<typename Vector::value_type>)
+            TakeIntegerElements<Vector>(cls, name);
         return cls;
     }
 

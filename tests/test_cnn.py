@@ -28,7 +28,6 @@ CONTAINER_NAMES = list(CONTAINERS)
 
 def container(name, values):
     """A registered 3-D container of `name` holding `values` (an array or a nested list)."""
-    values = values.tolist() if isinstance(values, np.ndarray) else values
     return getattr(zel, name)(values)
 
 
@@ -144,8 +143,9 @@ def write_values(name, values, shape=None):
     return stream().WriteData("", zel.CnnImageDescriptor(), container(name, values), shape)
 
 
-@pytest.mark.parametrize("shape, data", [((0, 3, 4), []), ((2, 0, 4), [[], []]), ((2, 3, 0), [[[]] * 3] * 2)],
-                         ids=["no-elements", "no-rows", "no-values"])
+@pytest.mark.parametrize("shape, data", [((0, 3, 4), []), ((2, 0, 4), [[], []]), ((2, 3, 0), [[[]] * 3] * 2),
+                                         ((0, 4294967295, 4294967295), [[[]]])],
+                         ids=["no-elements", "no-rows", "no-values", "zero-before-large"])
 def test_write_data_with_a_zero_in_the_shape_passes_no_values(shape, data):
     assert outcome(stream().WriteData("x", zel.CnnImageDescriptor(), container("Vector3Dim32bit", data),
                                       list(shape))) == (0, "Success")
@@ -153,32 +153,69 @@ def test_write_data_with_a_zero_in_the_shape_passes_no_values(shape, data):
     assert args[3:5] == ["0", "0"]
 
 
-# A shape that does not describe the data would have the SDK read values that are not there (or
-# values left over): refused with an error value before the SDK is called.
+# Any nesting whose number of values is the product of the shape is the SDK's input: its values
+# in row-major order (every value of the first element's first row, then of its next row...).
+ONES = np.ones((2, 3, 4), dtype=np.uint8)
+SAME_TOTAL = [
+    ((4, 3, 2), np.arange(24).reshape(2, 3, 4)),
+    ((2, 3, 4), np.arange(24).reshape(1, 1, 24)),
+    ((1, 1, 24), np.arange(24).reshape(6, 2, 2)[:, :, ::-1]),
+    ((3, 1, 2), [[[1, 2, 3], []], [], [[4]], [[5, 6], [], []]]),
+    ((1, 1, 5), [[[7], [8, 9, 10]], [[11]]]),
+]
+
+
+@pytest.mark.parametrize("shape, data", SAME_TOTAL, ids=["other-shape", "flat", "strided-rows", "ragged",
+                                                          "ragged-elements"])
+@pytest.mark.parametrize("name", CONTAINER_NAMES)
+def test_write_data_takes_any_nesting_of_as_many_values_as_the_shape_describes(name, shape, data):
+    values = [value for element in data for row in element for value in row]
+    assert outcome(stream().WriteData("net", descriptor(), container(name, data), list(shape), 3)) == (0, "Success")
+    bits = str(CONTAINERS[name][0])
+    assert sim.journal(OP) == [
+        (OP + "WriteData", ["net", DESCRIPTOR_TEXT, bits, str(len(values)), checksum(values), "3", shown(values)])]
+
+
+# More or fewer values than the shape describes would have the SDK read values that are not there
+# (or leave values out): refused with an error value before anything is allocated or sent.
 @pytest.mark.parametrize(
     "shape, data",
     [
-        ((2, 3, 5), np.ones((2, 3, 4))),
-        ((3, 3, 4), np.ones((2, 3, 4))),
-        ((2, 4, 4), np.ones((2, 3, 4))),
-        ((2, 3, 3), np.ones((2, 3, 4))),
-        ((1, 1, 1), np.ones((2, 3, 4))),
-        ((0, 0, 0), np.ones((2, 3, 4))),
-        ((4294967295, 4294967295, 4294967295), np.ones((1, 1, 1))),
-        ((65536, 65536, 1), np.ones((1, 1, 1))),
+        ((2, 3, 5), ONES),
+        ((3, 3, 4), ONES),
+        ((2, 4, 4), ONES),
+        ((2, 3, 3), ONES),
+        ((1, 1, 1), ONES),
+        ((0, 0, 0), ONES),
+        ((2147483647, 1, 1), np.ones((1, 1, 1), dtype=np.uint8)),
         ((2, 2, 2), [[[1, 2], [3, 4]], [[5, 6], [7]]]),
         ((2, 2, 2), [[[1, 2], [3, 4]], [[5, 6]]]),
-        ((1, 2, 3), [[[1, 2, 3, 4], [5, 6]]]),
+        ((1, 2, 3), [[[1, 2, 3, 4], [5, 6, 7]]]),
     ],
     ids=["values-short", "elements-short", "rows-short", "values-over", "far-smaller", "zero-for-data",
-         "largest", "wraps-to-zero", "ragged-row", "ragged-element", "same-total-other-shape"],
+         "largest-block", "ragged-row-short", "ragged-element-short", "ragged-over"],
 )
 @pytest.mark.parametrize("name", CONTAINER_NAMES)
-def test_write_data_refuses_a_shape_that_does_not_describe_the_data(name, shape, data, capfd):
-    data = data.astype(int).tolist() if isinstance(data, np.ndarray) else data
+def test_write_data_refuses_a_shape_of_another_number_of_values(name, shape, data, capfd):
     error = stream().WriteData("net", descriptor(), container(name, data), list(shape), 3)
     assert int(error.code) == MISMATCH
-    assert str(tuple(shape)) in error.description
+    assert error.description == f"WriteData: the shape {tuple(shape)} does not describe the data"
+    assert not sim.journal(OP)
+    assert capfd.readouterr().out == ""
+
+
+# A block of 2^31 values or more is never allocated: the call fails as that allocation would,
+# whatever the data, and the SDK is not called. Products past 32 or 64 bits do not wrap.
+@pytest.mark.parametrize(
+    "shape",
+    [(2147483648, 1, 1), (1, 46341, 46341), (65536, 65536, 1), (4194304, 4194304, 1048576),
+     (4294967295, 4294967295, 4294967295)],
+    ids=["first-too-large", "just-over", "wraps-32-bits-to-zero", "wraps-64-bits-to-zero", "largest"],
+)
+@pytest.mark.parametrize("name", CONTAINER_NAMES)
+def test_write_data_of_a_shape_too_large_to_allocate_is_a_memory_error(name, shape, capfd):
+    with pytest.raises(MemoryError, match=rf"^WriteData: the shape \({', '.join(map(str, shape))}\) describes 2\^31"):
+        stream().WriteData("net", descriptor(), container(name, [[[1]]]), list(shape))
     assert not sim.journal(OP)
     assert capfd.readouterr().out == ""
 

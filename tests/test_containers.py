@@ -166,7 +166,7 @@ def test_three_dimensional_vectors_hold_nested_lists_in_range(name, largest):
     for bad in (largest + 1, -1, 1.5):
         with pytest.raises(TypeError):
             v.append([[bad]])
-        with pytest.raises((TypeError, RuntimeError)):
+        with pytest.raises(TypeError):
             cls([[[bad]]])
     for bad_shape in ([1, 2], [[[1]]], "ab", [b"ab"]):
         with pytest.raises(TypeError):
@@ -456,6 +456,28 @@ def test_a_view_of_an_element_field_protects_the_element(field_of, read):
     del field
     del channels[1]
     assert len(channels) == 0
+
+
+# name, six elements
+VALUE_VECTORS = [
+    ("VectorUint", list(range(6))),
+    ("VectorChar", [-3, -2, -1, 0, 1, 2]),
+    ("VectorDouble", [0.5 * i for i in range(6)]),
+    ("VectorString", list("abcdef")),
+    ("VectorImageFormat", [zel.EImageFormat.Depth, zel.EImageFormat.RGB] * 3),
+    ("Vector3Dim16bit", [[[i], [i + 1]] for i in range(6)]),
+]
+SLICES = [slice(None, None, -2), slice(5, None, -2), slice(4, 0, -3), slice(None, None, -1), slice(None, None, 2),
+          slice(1, 5), slice(-2, None), slice(3, 3), slice(1, None, 4)]
+
+
+@pytest.mark.parametrize("name, elements", VALUE_VECTORS, ids=[c[0] for c in VALUE_VECTORS])
+@pytest.mark.parametrize("selected", SLICES, ids=[f"[{s.start}:{s.stop}:{s.step}]" for s in SLICES])
+def test_deleting_a_slice_removes_exactly_what_it_selects(name, elements, selected):
+    v, expected = getattr(zel, name)(elements), list(elements)
+    del v[selected]
+    del expected[selected]
+    assert list(v) == expected
 
 
 def test_value_elements_have_no_views_and_need_no_guard():
