@@ -34,7 +34,7 @@ ZEL_BASE_FRAME_READ(uint32_t, ProjectorType)
 
 void BindBaseFrame(py::module_& m)
 {
-    py::class_<CBaseFramePy>(m, "BaseF")
+    ZelPy::Class<CBaseFramePy>(m, "BaseF")
         .def(py::init<>())
         .def_property_readonly("Timestamp", &CBaseFramePy::Timestamp)
         .def_property_readonly("FrameIndex", &CBaseFramePy::FrameIndex)

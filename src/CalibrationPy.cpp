@@ -68,9 +68,9 @@ namespace
 
     // A record class with its constructor without arguments (the SDK record's defaults).
     template <typename Wrapper>
-    py::class_<Wrapper> RecordClass(py::module_& m, const char* name)
+    ZelPy::Class<Wrapper> RecordClass(py::module_& m, const char* name)
     {
-        py::class_<Wrapper> cls(m, name);
+        ZelPy::Class<Wrapper> cls(m, name);
         cls.def(py::init<>());
         return cls;
     }
@@ -161,7 +161,7 @@ ZelDev::CCalibrationData& CCalibrationDataPy::Record() { return mCalibrationData
 
 void BindCalibrIntrinsicData(py::module_& m)
 {
-    py::class_<CCalibrationCameraIntrinsicDataPy> cls(m, "CalibrIntrinsicData");
+    ZelPy::Class<CCalibrationCameraIntrinsicDataPy> cls(m, "CalibrIntrinsicData");
     ZelPy::BindEnum<ZelDev::ECameraModel>(cls);
     cls.def(py::init<>());
     Properties(cls, "Valid", &Intrinsic::Valid, "FocalLength", &Intrinsic::FocalLength, "OpticalCenter",

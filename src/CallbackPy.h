@@ -25,6 +25,7 @@
 #include <pybind11/pybind11.h>
 
 #include "CallbackHolders.h"
+#include "ClassPy.h"
 #include "GuardedCall.h"
 #include "InterpreterGate.h"
 #include "StreamPy.h"
@@ -213,7 +214,7 @@ namespace ZelPy
 
     // Registers "Register" on a stream class; `place` is where the class's row stands.
     template <class StreamPy, class... Options>
-    void DefRegister(py::class_<StreamPy, Options...>& cls, SourcePlace place)
+    void DefRegister(ZelPy::Class<StreamPy, Options...>& cls, SourcePlace place)
     {
         cls.def("Register", [place](StreamPy& self, StreamCallable<StreamPy> callback) {
             return RegisterStreamCallback<StreamPy>(self, std::move(callback), place);
@@ -223,7 +224,7 @@ namespace ZelPy
     // Registers, in their order, the operations of a kind that has none of its own among them:
     // both constructors, "Init"(), "Start" to "ChannelID", "GetFrame" and "Register".
     template <class StreamPy>
-    py::class_<StreamPy>& DefSharedOperations(StreamClass<StreamPy>& stream, SourcePlace place)
+    ZelPy::Class<StreamPy>& DefSharedOperations(StreamClass<StreamPy>& stream, SourcePlace place)
     {
         stream.Constructors().Init().Common().GetFrame();
         DefRegister(stream.Class(), place);

@@ -26,9 +26,9 @@ namespace
     // What a recognised face and a detected object share: the constructor from the SDK record,
     // then the record's name (`idName`), "Confidence", "ClosedRectTopLeft", "ClosedRectSize".
     template <class RecordPy, class Sdk>
-    py::class_<RecordPy> BindDetection(py::module_& m, const char* name, const char* idName, std::string Sdk::*id)
+    ZelPy::Class<RecordPy> BindDetection(py::module_& m, const char* name, const char* idName, std::string Sdk::*id)
     {
-        py::class_<RecordPy> cls(m, name);
+        ZelPy::Class<RecordPy> cls(m, name);
         cls.def(py::init<const Sdk&>())
             .def_property_readonly(idName, [id](const RecordPy& r) { return r.*id; })
             .def_property_readonly("Confidence", [](const RecordPy& r) { return r.Confidence; })
@@ -156,7 +156,7 @@ void BindDetectedObject(py::module_& m)
 void BindClassificationData(py::module_& m)
 {
     using Classification = ZelDev::CCnnAppFrame::CClassificationData;
-    py::class_<Classification>(m, "ClassificationData")
+    ZelPy::Class<Classification>(m, "ClassificationData")
         .def_readonly("ClassID", &Classification::ClassID)
         .def_readonly("Confidence", &Classification::Confidence);
 }
@@ -164,7 +164,7 @@ void BindClassificationData(py::module_& m)
 void BindCnnAppFrame(py::module_& m)
 {
     using Frame = CCnnAppFramePy;
-    py::class_<Frame, CBaseFramePy> cls(m, "CnnAppF");
+    ZelPy::Class<Frame, CBaseFramePy> cls(m, "CnnAppF");
     ZelPy::BindEnum<ZelDev::ECnnAppOutputType>(cls);
     ZelPy::BindEnum<ZelDev::ECnnAppFacePose>(cls);
     cls.def(py::init<>())
@@ -183,7 +183,7 @@ void BindCnnAppStream(py::module_& m)
 {
     using Stream = CCnnAppStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "CnnAppS");
-    py::class_<Stream>& cls = stream.Class();
+    ZelPy::Class<Stream>& cls = stream.Class();
     stream.Constructors();
     stream.Init();
     stream.Common();

@@ -167,7 +167,7 @@ namespace
     // "WriteData" for each element type in the order given: first every form with the extra
     // number, then every form without it.
     template <class... T>
-    void DefWriteData(py::class_<CCnnStreamPy>& cls)
+    void DefWriteData(ZelPy::Class<CCnnStreamPy>& cls)
     {
         (cls.def("WriteData", &CCnnStreamPy::WriteData<T>), ...);
         (cls.def("WriteData", &WriteWithoutExtra<T>), ...);
@@ -177,7 +177,7 @@ namespace
 void BindCnnFrameHdr(py::module_& m)
 {
     using Header = CCnnFrameHdrPy;
-    py::class_<Header>(m, "CnnFrameHdr")
+    ZelPy::Class<Header>(m, "CnnFrameHdr")
         .def(py::init<Header::CCnnFrameHdr&>())
         .def_property_readonly("TotalResultSize", &Header::TotalResultSize)
         .def_property_readonly("NumOfTails", &Header::NumOfTails)
@@ -190,7 +190,7 @@ void BindCnnFrameHdr(py::module_& m)
 void BindCnnFrame(py::module_& m)
 {
     using Frame = CCnnFramePy;
-    py::class_<Frame, CBaseFramePy>(m, "CnnF")
+    ZelPy::Class<Frame, CBaseFramePy>(m, "CnnF")
         .def(py::init<std::shared_ptr<const ZelDev::CCnnFrame>>())
         .def_property_readonly("FrameHeader", &Frame::FrameHeader)
         .def_property_readonly("EngineType", &Frame::EngineType);
@@ -200,7 +200,7 @@ void BindCnnStream(py::module_& m)
 {
     using Stream = CCnnStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "CnnS");
-    py::class_<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
+    ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def("StopNetwork", &Stream::StopNetwork);
     DefWriteData<unsigned int, unsigned short, unsigned char>(cls);
 }

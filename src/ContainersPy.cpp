@@ -145,10 +145,34 @@ namespace
             },
             py::name("__repr__"), py::is_method(cls));
     }
+
+    // The classes of the views that a map's keys(), values() and items() return, registered as
+    // the library's map binding would register them with the first map (which then leaves them
+    // as they are), but with each operation taking the view by reference, so that a call on
+    // anything that is not a view raises TypeError. Hidden like the library's own.
+    void BindMapViews(py::module_& m)
+    {
+        using py::detail::items_view;
+        using py::detail::keys_view;
+        using py::detail::values_view;
+        const std::set<std::string> before = ZelPy::AttributeNames(m);
+        ZelPy::Class<keys_view>(m, "KeysView", py::module_local())
+            .def("__len__", &keys_view::len)
+            .def("__iter__", &keys_view::iter, py::keep_alive<0, 1>())
+            .def("__contains__", &keys_view::contains);
+        ZelPy::Class<values_view>(m, "ValuesView", py::module_local())
+            .def("__len__", &values_view::len)
+            .def("__iter__", &values_view::iter, py::keep_alive<0, 1>());
+        ZelPy::Class<items_view>(m, "ItemsView", py::module_local())
+            .def("__len__", &items_view::len)
+            .def("__iter__", &items_view::iter, py::keep_alive<0, 1>());
+        ZelPy::HideHelperClasses(m, before, "");
+    }
 }
 
 void BindContainers(py::module_& m)
 {
+    BindMapViews(m);
     ZelPy::BindMap<ZelPy::MapUintPoint>(m, "MapUintPoint");
     ZelPy::BindMap<ZelPy::MapEntitiesIDVersion>(m, "MapEntitiesIDVersion");
     ZelPy::BindMap<ZelPy::MapImuTypePoint3D>(m, "MapImuTypePoint3D");

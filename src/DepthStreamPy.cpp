@@ -79,7 +79,7 @@ namespace
 {
     // A read-write property over a getter and a setter member of the same name.
     template <class Params>
-    void DefFilter(py::class_<CDepthStreamPy>& cls, const char* name,
+    void DefFilter(ZelPy::Class<CDepthStreamPy>& cls, const char* name,
                    Params (CDepthStreamPy::*get)() const, void (CDepthStreamPy::*set)(const Params&))
     {
         cls.def_property(name, get, set);
@@ -90,7 +90,7 @@ void BindDepthStream(py::module_& m)
 {
     using Depth = CDepthStreamPy;
     ZelPy::StreamClass<Depth> stream(m, "DepthS");
-    py::class_<Depth>& cls = stream.Class();
+    ZelPy::Class<Depth>& cls = stream.Class();
     ZelPy::BindEnum<ZelDev::EDepthOutputFormat>(cls);
     ZelPy::BindEnum<ZelDev::EDepthPostProcessing>(cls);
     stream.Constructors();

@@ -6,6 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "ClassPy.h"
 #include "ZelRecords.h"
 
 namespace ZelPy
@@ -827,9 +828,9 @@ namespace ZelPy
     // Registers the scope class Scope under `name` (no constructor, no member) and the
     // enumeration E inside it.
     template <typename Scope, typename E>
-    py::class_<Scope> BindEnumScope(py::module_& m, const char* name)
+    ZelPy::Class<Scope> BindEnumScope(py::module_& m, const char* name)
     {
-        py::class_<Scope> scope(m, name);
+        ZelPy::Class<Scope> scope(m, name);
         BindEnum<E>(scope);
         return scope;
     }

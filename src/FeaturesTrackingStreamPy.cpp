@@ -103,7 +103,7 @@ void CFeaturesTrackingStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 void BindFeaturesTrackingParsedData(py::module_& m)
 {
     using Parsed = CFeaturesTrackingParsedDataPy;
-    py::class_<Parsed>(m, "FeaturesTrackingParsedData")
+    ZelPy::Class<Parsed>(m, "FeaturesTrackingParsedData")
         .def(py::init<ZelDev::FeaturesTracking::CParsedData>())
         .def_property_readonly("Descriptor", &Parsed::Descriptor)
         .def_property_readonly("X", &Parsed::X)
@@ -116,7 +116,7 @@ void BindFeaturesTrackingParsedData(py::module_& m)
 void BindFeaturesTrackingProcessedData(py::module_& m)
 {
     using Processed = CFeaturesTrackingProcessedDataPy;
-    py::class_<Processed, CFeaturesTrackingParsedDataPy>(m, "FeaturesTrackingProcessedData")
+    ZelPy::Class<Processed, CFeaturesTrackingParsedDataPy>(m, "FeaturesTrackingProcessedData")
         .def(py::init<ZelDev::FeaturesTracking::CProcessedData>())
         .def_property_readonly("UniqId", &Processed::UniqId)
         .def_property_readonly("Confidence", &Processed::Confidence);
@@ -126,7 +126,7 @@ void BindFeaturesTrackingFrame(py::module_& m)
 {
     using Frame = CFeaturesTrackingFramePy;
     // Each read of a record list gives Python its own copy: the frame's records stay as read.
-    py::class_<Frame, CBaseFramePy>(m, "FeaturesTrackingF")
+    ZelPy::Class<Frame, CBaseFramePy>(m, "FeaturesTrackingF")
         .def(py::init<>())
         .def(py::init<std::shared_ptr<ZelDev::CFeaturesTrackingFrame>>())
         .def_property_readonly("ParsedData", &Frame::ParsedData, py::return_value_policy::copy)
@@ -145,7 +145,7 @@ void BindFeaturesTrackingStream(py::module_& m)
 {
     using Stream = CFeaturesTrackingStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "FeaturesTrackingS");
-    py::class_<Stream>& cls = stream.Class();
+    ZelPy::Class<Stream>& cls = stream.Class();
     ZelPy::BindEnum<ZelDev::FeaturesTracking::EOutputType>(cls);
     stream.Constructors();
     stream.Init();

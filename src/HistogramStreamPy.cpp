@@ -21,7 +21,7 @@ std::vector<CHistogramROIPy> CHistogramFramePy::Histograms() const
 
 void BindHistogramROI(py::module_& m)
 {
-    py::class_<CHistogramROIPy>(m, "HistogramROI")
+    ZelPy::Class<CHistogramROIPy>(m, "HistogramROI")
         .def(py::init<>())
         .def_readonly("ROI", &CHistogramROIPy::ROI)
         .def_readonly("Histogram", &CHistogramROIPy::Histogram)
@@ -30,7 +30,7 @@ void BindHistogramROI(py::module_& m)
 
 void BindHistogramFrame(py::module_& m)
 {
-    py::class_<CHistogramFramePy, CBaseFramePy>(m, "HistogramF")
+    ZelPy::Class<CHistogramFramePy, CBaseFramePy>(m, "HistogramF")
         .def(py::init<std::shared_ptr<ZelDev::CHistogramFrame>>())
         .def_property_readonly("Histograms", &CHistogramFramePy::Histograms);
 }

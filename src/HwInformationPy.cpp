@@ -50,7 +50,7 @@ const ZelDev::CHwInformation& CHwInformationPy::Record() const { return mInfo; }
 
 void BindHwInformation(py::module_& m)
 {
-    py::class_<CHwInformationPy>(m, "HwInformation")
+    ZelPy::Class<CHwInformationPy>(m, "HwInformation")
         .def(py::init<>())
         .def(py::init<ZelDev::CHwInformation>())
         // The views refer to the held maps and keep this object alive.

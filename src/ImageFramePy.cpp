@@ -122,7 +122,7 @@ namespace ZelPy
     }
 
     template <class FramePy, class... Options>
-    void DefPixelBuffer(pybind11::class_<FramePy, Options...>& cls)
+    void DefPixelBuffer(ZelPy::Class<FramePy, Options...>& cls)
     {
         auto* heapType = reinterpret_cast<PyHeapTypeObject*>(cls.ptr());
         heapType->as_buffer.bf_getbuffer = &GetPixelBuffer<FramePy>;
@@ -132,7 +132,7 @@ namespace ZelPy
 
     // The image properties, in the order both classes register them.
     template <class FramePy, class... Options>
-    void DefImageProperties(pybind11::class_<FramePy, Options...>& cls)
+    void DefImageProperties(ZelPy::Class<FramePy, Options...>& cls)
     {
         cls.def_property_readonly("Format", &FramePy::Format)
             .def_property_readonly("Width", &FramePy::Width)
@@ -190,7 +190,7 @@ std::optional<ZelPy::PixelSpan> CStereoImagePy::Pixels() const
 
 void BindImageFrame(py::module_& m)
 {
-    py::class_<CImageFramePy, CBaseFramePy> cls(m, "ImageF", py::buffer_protocol());
+    ZelPy::Class<CImageFramePy, CBaseFramePy> cls(m, "ImageF", py::buffer_protocol());
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<ZelDev::CImageFrame>>());
     ZelPy::DefPixelBuffer(cls);
@@ -200,7 +200,7 @@ void BindImageFrame(py::module_& m)
 
 void BindStereoImageFrame(py::module_& m)
 {
-    py::class_<CStereoImagePy, CBaseFramePy> cls(m, "StereoImageF", py::buffer_protocol());
+    ZelPy::Class<CStereoImagePy, CBaseFramePy> cls(m, "StereoImageF", py::buffer_protocol());
     cls.def(py::init<>());
     ZelPy::DefPixelBuffer(cls);
     ZelPy::DefImageProperties(cls);

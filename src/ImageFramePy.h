@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include "BaseFramePy.h"
+#include "ClassPy.h"
 #include "ZelFrames.h"
 
 namespace ZelPy
@@ -45,7 +46,7 @@ namespace ZelPy
 
     // Installs the pixel buffer on an image frame class (made with py::buffer_protocol()).
     template <class FramePy, class... Options>
-    void DefPixelBuffer(pybind11::class_<FramePy, Options...>& cls);
+    void DefPixelBuffer(ZelPy::Class<FramePy, Options...>& cls);
 }
 
 class CImageFramePy : public CBaseFramePy, public ZelPy::CImageReadsPy<CImageFramePy>

@@ -32,7 +32,7 @@ void BindImageStream(py::module_& m)
 {
     using Image = CImageStreamPy;
     ZelPy::StreamClass<Image> stream(m, "ImageS");
-    py::class_<Image>& cls = stream.Class();
+    ZelPy::Class<Image>& cls = stream.Class();
     ZelPy::BindEnum<ZelDev::EImageOutputFormat>(cls);
     ZelPy::BindEnum<ZelDev::EImagePostProcessing>(cls);
     stream.Constructors();

@@ -67,7 +67,7 @@ void CImuStreamPy::ImuParams(const ZelPy::MapImuTypePairFloatFloat& params)
 void BindImuFrame(py::module_& m)
 {
     using Frame = CImuFramePy;
-    py::class_<Frame, CBaseFramePy> cls(m, "ImuF");
+    ZelPy::Class<Frame, CBaseFramePy> cls(m, "ImuF");
     ZelPy::BindEnum<ZelDev::EImuType>(cls);
     cls.def(py::init<>())
         .def(py::init<std::shared_ptr<ZelDev::CImuFrame>>())
@@ -81,7 +81,7 @@ void BindImuStream(py::module_& m)
 {
     using Stream = CImuStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "ImuS");
-    py::class_<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
+    ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def_property_readonly("Temperature", &Stream::Temperature);
     cls.def_property("ImuParams", py::overload_cast<>(&Stream::ImuParams, py::const_),
                      py::overload_cast<const ZelPy::MapImuTypePairFloatFloat&>(&Stream::ImuParams));

@@ -129,7 +129,7 @@ void CPointCloudStreamPy::DisparityParams(const ZelDev::CDisparityParams& params
 void BindPointCloudFrame(py::module_& m)
 {
     using Frame = CPointCloudFramePy;
-    py::class_<Frame, CBaseFramePy>(m, "PointCloudF")
+    ZelPy::Class<Frame, CBaseFramePy>(m, "PointCloudF")
         .def_property_readonly("FloatData", &Frame::FloatData)
         .def_property_readonly("ShortData", &Frame::ShortData)
         .def_property_readonly("NumOfPoints", &Frame::NumOfPoints)
@@ -146,7 +146,7 @@ void BindPointCloudStream(py::module_& m)
 {
     using Stream = CPointCloudStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "PointCloudS");
-    py::class_<Stream>& cls = stream.Class();
+    ZelPy::Class<Stream>& cls = stream.Class();
     ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(cls);
     stream.Constructors();
     cls.def("Init", py::overload_cast<Stream::ERegistation>(&Stream::Init));

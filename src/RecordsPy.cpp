@@ -14,9 +14,9 @@ namespace
 
     // The class of a record with its constructor without arguments (the record's defaults).
     template <typename Record, typename... Base>
-    py::class_<Record, Base...> RecordClass(py::module_& m, const char* name)
+    ZelPy::Class<Record, Base...> RecordClass(py::module_& m, const char* name)
     {
-        py::class_<Record, Base...> cls(m, name);
+        ZelPy::Class<Record, Base...> cls(m, name);
         cls.def(py::init<>());
         return cls;
     }
@@ -68,14 +68,14 @@ void BindHwChannel(py::module_& m)
 void BindInjectorParams(py::module_& m)
 {
     // Made only by the SDK's hardware description: no constructor.
-    py::class_<CInjectorParams>(m, "InjectorParams")
+    ZelPy::Class<CInjectorParams>(m, "InjectorParams")
         .def_readonly("StreamerName", &CInjectorParams::StreamerName)
         .def_readonly("ConnectedChannels", &CInjectorParams::ConnectedChannels);
 }
 
 void BindCnnLoadParams(py::module_& m)
 {
-    py::class_<CCnnLoadParams> cls(m, "CnnLoadParams");
+    ZelPy::Class<CCnnLoadParams> cls(m, "CnnLoadParams");
     ZelPy::BindEnum<CCnnLoadParams::ECnnNetworkEngineType>(cls);
     ZelPy::BindEnum<CCnnLoadParams::ECnnInputImageRawScale>(cls);
     ZelPy::BindEnum<CCnnLoadParams::ECnnChannelSwap>(cls);
@@ -141,7 +141,7 @@ void BindChannelDimensions(py::module_& m)
 
 void BindEntityVersion(py::module_& m)
 {
-    py::class_<CEntityVersion> cls(m, "EEntityVersion");
+    ZelPy::Class<CEntityVersion> cls(m, "EEntityVersion");
     ZelPy::BindEnum<CEntityVersion::EEntitiesID>(cls);
     cls.def(py::init<>())
         .def_readonly("ID", &CEntityVersion::ID)
@@ -300,7 +300,7 @@ void BindDeviceParams(py::module_& m)
 
 void BindDeviceParamsExt(py::module_& m)
 {
-    py::class_<CDeviceParamsExt, CDeviceParams>(m, "DeviceParamsExt")
+    ZelPy::Class<CDeviceParamsExt, CDeviceParams>(m, "DeviceParamsExt")
         .def(py::init([] { return CDeviceParamsExt(CDeviceParams()); }))
         .def_readwrite("SimulationMode", &CDeviceParamsExt::SimulationMode)
         .def_readwrite("SimulationInputFolder", &CDeviceParamsExt::SimulationInputFolder)

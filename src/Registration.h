@@ -4,6 +4,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "ClassPy.h"
+
 namespace py = pybind11;
 
 // Containers (all 27 ahead of every class).

@@ -176,7 +176,7 @@ CSlamMapPy CSlamStreamPy::SlamMap() const
 
 void BindSlamFrame(py::module_& m)
 {
-    py::class_<CSlamFramePy, CBaseFramePy> cls(m, "SlamF");
+    ZelPy::Class<CSlamFramePy, CBaseFramePy> cls(m, "SlamF");
     ZelPy::BindEnum<ZelDev::ESlamState>(cls);
     ZelPy::BindEnum<ZelDev::ESlamInternalState>(cls);
     cls.def(py::init<std::shared_ptr<const ZelDev::CSlamFrame>>());
@@ -189,7 +189,7 @@ void BindSlamFrame(py::module_& m)
 
 void BindSlamMapPair(py::module_& m)
 {
-    py::class_<CSlamMapPairPy> cls(m, "SlamMapPair");
+    ZelPy::Class<CSlamMapPairPy> cls(m, "SlamMapPair");
     cls.def(py::init<>());
     cls.def(py::init<const ZelDev::CSlamMap::Entry&>());
     cls.def_property_readonly("first", &CSlamMapPairPy::first);
@@ -198,7 +198,7 @@ void BindSlamMapPair(py::module_& m)
 
 void BindSlamMap(py::module_& m)
 {
-    py::class_<CSlamMapPy> cls(m, "SlamMap");
+    ZelPy::Class<CSlamMapPy> cls(m, "SlamMap");
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<ZelDev::CSlamMap>>());
     cls.def_property_readonly("size", &CSlamMapPy::size);
@@ -221,7 +221,7 @@ void BindSlamStream(py::module_& m)
     using Slam = CSlamStreamPy;
     using Params = ZelDev::Slam::CTransformationsParams;
     ZelPy::StreamClass<Slam> stream(m, "SlamS");
-    py::class_<Slam>& cls = stream.Class();
+    ZelPy::Class<Slam>& cls = stream.Class();
     ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(cls);
     stream.Constructors(/*withHandle=*/false);
     stream.Init();

@@ -119,7 +119,7 @@ void CStereoFramePy::Save(const std::string& fileName) const
 
 void BindStereoFrame(py::module_& m)
 {
-    py::class_<CStereoFramePy, CBaseFramePy> cls(m, "StereoF");
+    ZelPy::Class<CStereoFramePy, CBaseFramePy> cls(m, "StereoF");
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<const ZelDev::CStereoImageFrame>>());
     cls.def_property_readonly("LeftFrame", &CStereoFramePy::LeftFrame);
@@ -131,7 +131,7 @@ void BindStereoStream(py::module_& m)
 {
     using Stereo = CStereoStreamPy;
     ZelPy::StreamClass<Stereo> stream(m, "StereoS");
-    py::class_<Stereo>& cls = stream.Class();
+    ZelPy::Class<Stereo>& cls = stream.Class();
     ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(cls);
     stream.Constructors();
     stream.Init();

@@ -14,6 +14,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "ClassPy.h"
 #include "GuardedCall.h"
 #include "ZelStreams.h"
 
@@ -159,7 +160,7 @@ namespace ZelPy
 
         StreamClass(py::module_& m, const char* name) : mClass(m, name) {}
 
-        py::class_<StreamPy>& Class() { return mClass; }
+        ZelPy::Class<StreamPy>& Class() { return mClass; }
 
         // "__init__"() and, unless `withHandle` is false, "__init__"(SDK stream handle), which
         // no Python value converts to.
@@ -205,6 +206,6 @@ namespace ZelPy
         }
 
     private:
-        py::class_<StreamPy> mClass;
+        ZelPy::Class<StreamPy> mClass;
     };
 }

@@ -55,7 +55,7 @@ CSensorControlROIParamsPy::CSensorControlROIParamsPy(const ZelDev::CSensorContro
 
 void BindPoint2D(py::module_& m)
 {
-    py::class_<CPoint2DPy>(m, "Point2D")
+    ZelPy::Class<CPoint2DPy>(m, "Point2D")
         .def(py::init<>())
         .def(py::init<uint32_t, uint32_t>())
         .def(py::init<const CPoint2DPy&>())
@@ -65,7 +65,7 @@ void BindPoint2D(py::module_& m)
 
 void BindPoint2DFloat(py::module_& m)
 {
-    py::class_<CPoint2DFloatPy>(m, "Point2DFloat")
+    ZelPy::Class<CPoint2DFloatPy>(m, "Point2DFloat")
         .def(py::init<>())
         .def(py::init<float, float>())
         .def(py::init<const CPoint2DFloatPy&>())
@@ -75,14 +75,14 @@ void BindPoint2DFloat(py::module_& m)
 
 void BindPoint3DFloat(py::module_& m)
 {
-    py::class_<CPoint3DFloatPy> cls(m, "Point3DFloat");
+    ZelPy::Class<CPoint3DFloatPy> cls(m, "Point3DFloat");
     cls.def(py::init<>()).def(py::init<float, float, float>()).def(py::init<const CPoint3DFloatPy&>());
     BindCoordinates<CPoint3DFloatPy>(cls);
 }
 
 void BindPoint3DRGB(py::module_& m)
 {
-    py::class_<C3DRGBPy, CPoint3DFloatPy> cls(m, "Point3DRGB");
+    ZelPy::Class<C3DRGBPy, CPoint3DFloatPy> cls(m, "Point3DRGB");
     cls.def(py::init<>()).def(py::init<float, float, float, uint8_t, uint8_t, uint8_t, uint8_t>());
     BindCoordinates<C3DRGBPy>(cls);
     cls.def_readonly("R", &C3DRGBPy::R)
@@ -93,21 +93,21 @@ void BindPoint3DRGB(py::module_& m)
 
 void BindROIParams(py::module_& m)
 {
-    py::class_<CROIParamsPy> cls(m, "ROIParams");
+    ZelPy::Class<CROIParamsPy> cls(m, "ROIParams");
     cls.def(py::init<>()).def(py::init<uint32_t, uint32_t, uint32_t, uint32_t>());
     BindCorners<decltype(cls), CROIParamsPy>(cls);
 }
 
 void BindSensorControlROIParams(py::module_& m)
 {
-    py::class_<CSensorControlROIParamsPy> cls(m, "SensorControlROIParams");
+    ZelPy::Class<CSensorControlROIParamsPy> cls(m, "SensorControlROIParams");
     cls.def(py::init<>()).def_readwrite("UseROI", &CSensorControlROIParamsPy::UseROI);
     BindCorners<decltype(cls), CSensorControlROIParamsPy>(cls);
 }
 
 void BindAlternateProjectorMode(py::module_& m)
 {
-    py::class_<CAlternateProjectorModePy>(m, "AlternateProjectorMode")
+    ZelPy::Class<CAlternateProjectorModePy>(m, "AlternateProjectorMode")
         .def(py::init<>())
         .def(py::init([](bool enable, uint32_t pattern, uint32_t flood) {
             return CAlternateProjectorModePy{enable, pattern, flood};

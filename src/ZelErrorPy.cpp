@@ -29,7 +29,7 @@ std::string CZelErrorPy::GetDescription() const { return static_cast<std::string
 
 void BindZelError(py::module_& m)
 {
-    py::class_<CZelErrorPy>(m, "ZelError")
+    ZelPy::Class<CZelErrorPy>(m, "ZelError")
         .def(py::init<>())
         .def(py::init([](ZelDev::EErrorCodeExt code) { return CZelErrorPy(ZelDev::CZelError(static_cast<int>(code))); }))
         .def(py::init<ZelDev::EErrorCodeExt, std::string>())

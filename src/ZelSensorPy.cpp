@@ -510,7 +510,7 @@ namespace
 {
     // An inject operation's two forms, the file form first.
     template <class FramePy>
-    void DefInject(py::class_<CZelSensorPy>& sensor, const char* name,
+    void DefInject(ZelPy::Class<CZelSensorPy>& sensor, const char* name,
                    void (CZelSensorPy::*fileForm)(const std::string&, FramePy&),
                    void (CZelSensorPy::*byteForm)(unsigned int, unsigned int, unsigned int, CZelSensorPy::ImageBytes&,
                                                   FramePy&))
@@ -526,7 +526,7 @@ void BindZelSensor(py::module_& m)
     const auto anyChannel = py::arg("iChannelID") = kAnyChannel;
     const auto anyStreamer = py::arg("iStreamerName") = std::string();
 
-    py::class_<Sensor> sensor(m, "ZelSensor");
+    ZelPy::Class<Sensor> sensor(m, "ZelSensor");
     ZelPy::BindEnum<ZelDev::ESensorState>(sensor);
     ZelPy::BindEnum<ZelDev::ESensorTemperatureType>(sensor);
     ZelPy::BindEnum<ZelDev::EConnectionState>(sensor);
