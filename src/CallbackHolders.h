@@ -1,15 +1,17 @@
 // The process-wide holders of the Python callables registered on each stream class and on the
 // sensor.
 //
-// Lock order, everywhere: the interpreter lock first, then a holder's mutex; no thread waits for
-// the interpreter lock while it holds a holder's mutex. Copying or destroying a function that
-// holds a Python callable touches reference counts (and re-enters the interpreter lock, which
-// never waits for a thread that already holds it), so both happen only with the lock held.
+// The interpreter lock guards the stored functions. Copying or destroying a function that holds a
+// Python callable touches reference counts (and re-enters the interpreter lock, which never waits
+// for a thread that already holds it), so both happen only with the lock held.
 #pragma once
 
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <utility>
+
+#include <pybind11/functional.h>
+#include <pybind11/pybind11.h>
 
 #include "ZelEnums.h"
 #include "ZelErrorPy.h"
@@ -40,7 +42,9 @@ namespace ZelPy
 {
     // One process-wide callable, shared by every object of a class. Written by the class's
     // "Register" on a Python thread, read by its static callback on SDK threads; both hold the
-    // interpreter lock while they touch the stored function.
+    // interpreter lock while they touch the stored function, which is all the exclusion they
+    // need. Only the test for a stored function runs without the lock: it reads a flag that
+    // follows the function.
     template <class... Args>
     class CCallbackHolder
     {
@@ -60,34 +64,39 @@ namespace ZelPy
         }
 
         // Whether a function is stored. Needs no interpreter lock.
-        bool Empty() const
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            return !mFunction;
-        }
+        bool Empty() const { return !mStored.load(std::memory_order_acquire); }
 
-        // A copy of the stored function; the caller holds the interpreter lock and keeps the copy
+        // A copy of the stored function. The caller holds the interpreter lock and keeps the copy
         // while it calls it, so a replacement meanwhile never releases a running callable.
-        Function Get() const
+        Function Get() const { return mFunction; }
+
+        // A new reference to the stored function's Python callable; none when the holder is
+        // empty or holds a function that was not made from a Python callable. The caller holds
+        // the interpreter lock and keeps the reference while it calls the callable.
+        pybind11::object Callable() const
         {
-            std::lock_guard<std::mutex> lock(mMutex);
-            return mFunction;
+#ifdef PYBIND11_HAS_TYPE_CASTER_STD_FUNCTION_SPECIALIZATIONS
+            // What the binding library makes of a Python callable passed as a function.
+            using FromPython =
+                pybind11::detail::type_caster_std_function_specializations::func_wrapper<void, Args...>;
+            if (const FromPython* stored = mFunction.template target<FromPython>())
+                return stored->hfunc.f;
+#endif
+            return pybind11::object();
         }
 
         // Stores `function` (empty: clears). The caller holds the interpreter lock; the function
-        // replaced is released after the mutex is let go.
+        // replaced is released once the new one is in place.
         void Set(Function function)
         {
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                std::swap(mFunction, function);
-            }
+            std::swap(mFunction, function);
+            mStored.store(static_cast<bool>(mFunction), std::memory_order_release);
             function = nullptr;
         }
 
     private:
-        mutable std::mutex mMutex;
         Function mFunction;
+        std::atomic<bool> mStored{false};
     };
 
     // Registers, with the interpreter's exit functions, the closing of the interpreter gate

@@ -9,15 +9,21 @@
 // - returns at once, touching nothing, once the interpreter is exiting (InterpreterGate.h);
 // - writes "<class>::CallBack empty callback" when no callable is stored, and returns;
 // - writes "<class>::CallBack empty frame. Error <code>" when the SDK passed no frame, and goes on;
-// - takes the interpreter lock, copies the stored callable, calls the copy with a new stream
-//   object, a frame object and the error value, and releases the copy before the lock. A Python
-//   exception raised by the callable is reported as unraisable (traceback on stderr); nothing
-//   leaves the static callback into the SDK's thread.
+// - takes the interpreter lock (an SDK thread keeps its Python thread state from one call to the
+//   next: InterpreterGate.h), takes a reference to the stored callable, calls it with a new
+//   stream object, a frame object and the error value, each made in place inside its Python
+//   object, and releases them and the reference before the lock. A Python exception raised by
+//   the callable is reported as unraisable (traceback on stderr); nothing leaves the static
+//   callback into the SDK's thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -115,30 +121,83 @@ namespace ZelPy
         throw ZelDev::CException(code, name, place.file, place.line, ZelDev::kLogSource, text);
     }
 
-    // Under the interpreter lock: copies the holder's function and, if there is one, hands the
-    // copy to `call`, which builds the arguments and calls it. The copy, the arguments and the
-    // objects made from them are released before the lock, so a concurrent "Register" never
-    // releases a running callable and every share of an SDK object that the module drops is
-    // dropped with the lock held (where DropShare decides whether to release it). `context`
-    // names the caller when the callable raises.
-    template <class Holder, class Call>
-    void CallStored(Holder& holder, const std::string& context, Call call)
+    // The binding library's record of the Python class registered for T (exactly T), looked up
+    // once. Under the interpreter lock.
+    template <class T>
+    const py::detail::type_info* RegisteredClass()
     {
-        py::gil_scoped_acquire gil;
+        static const py::detail::type_info* const record = py::detail::get_type_info(typeid(T), true);
+        return record;
+    }
+
+    // A new Python object of class T that owns a T made in place from `args`: the value is
+    // neither copied nor moved on its way to Python. Under the interpreter lock.
+    template <class T, class... A>
+    py::object NewObject(A&&... args)
+    {
+        std::unique_ptr<T> value(new T(std::forward<A>(args)...));
+        auto object = py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
+            value.get(), py::return_value_policy::take_ownership, py::handle(), RegisteredClass<T>(), nullptr, nullptr));
+        if (!object)
+            throw py::error_already_set();
+        value.release();
+        return object;
+    }
+
+    // The error value a callable receives, holding the SDK's code and text (the text copied
+    // once). Under the interpreter lock.
+    inline py::object ErrorObject(const ZelDev::CZelError& error)
+    {
+        return NewObject<CZelErrorPy>(static_cast<ZelDev::EErrorCodeExt>(static_cast<int>(error)),
+                                      static_cast<std::string>(error));
+    }
+
+    // Calls a function stored from C++ (not from a Python callable) with copies of the values
+    // that `objects` hold.
+    template <class... Args, size_t... I>
+    void CallWithValues(const std::function<void(Args...)>& function,
+                        const std::array<py::object, sizeof...(Args)>& objects, std::index_sequence<I...>)
+    {
+        function(objects[I].template cast<Args>()...);
+    }
+
+    // Under the interpreter lock: if the holder holds a callable, calls it with the new objects
+    // that `make` returns (an array, in argument order). The objects and the reference to the
+    // callable are released before the lock, so a concurrent "Register" never releases a
+    // running callable and every share of an SDK object that the module drops is dropped with
+    // the lock held (where DropShare decides whether to release it). When the callable raises,
+    // the exception is reported as unraisable in the name of `place` (a line prefix or a name).
+    template <class Holder, class Make>
+    void CallStored(Holder& holder, const char* place, Make make)
+    {
+        const CInterpreterLock lock;
         try
         {
-            auto function = holder.Get();
-            if (function)
-                call(function);
+            if (const py::object callable = holder.Callable())
+            {
+                const auto objects = make();
+                PyObject* arguments[std::tuple_size<decltype(objects)>::value];
+                for (size_t i = 0; i < objects.size(); ++i)
+                    arguments[i] = objects[i].ptr();
+                const auto result = py::reinterpret_steal<py::object>(
+                    PyObject_Vectorcall(callable.ptr(), arguments, objects.size(), nullptr));
+                if (!result)
+                    throw py::error_already_set();
+            }
+            else if (const auto function = holder.Get())
+            {
+                const auto objects = make();
+                CallWithValues(function, objects, std::make_index_sequence<std::tuple_size<decltype(objects)>::value>());
+            }
         }
         catch (py::error_already_set& e)
         {
-            e.discard_as_unraisable(context.c_str());
+            e.discard_as_unraisable(Context(place).c_str());
         }
         catch (const std::exception& e)
         {
             PyErr_SetString(PyExc_RuntimeError, e.what());
-            PyErr_WriteUnraisable(py::str(context).ptr());
+            PyErr_WriteUnraisable(py::str(Context(place)).ptr());
         }
     }
 
@@ -160,11 +219,11 @@ namespace ZelPy
             }
             if (!frame)
                 WriteLine(std::string(Traits::kPrefix) + "empty frame. Error " + std::to_string(static_cast<int>(error)));
-            CallStored(Traits::Holder(), Context(Traits::kPrefix), [&](const auto& function) {
-                CZelErrorPy value(error);
-                typename StreamPy::FrameWrapper frameObject(std::move(frame));
-                StreamPy streamObject(std::move(stream));
-                function(std::move(streamObject), std::move(frameObject), std::move(value));
+            CallStored(Traits::Holder(), Traits::kPrefix, [&] {
+                py::object value = ErrorObject(error);
+                py::object frameObject = NewObject<typename StreamPy::FrameWrapper>(std::move(frame));
+                py::object streamObject = NewObject<StreamPy>(std::move(stream));
+                return std::array<py::object, 3>{std::move(streamObject), std::move(frameObject), std::move(value)};
             });
         }
         catch (...)

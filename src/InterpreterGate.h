@@ -8,7 +8,15 @@
 // (daemon) thread that comes back from the SDK later is parked for the little time the process
 // has left, since the finalizing interpreter would otherwise end it inside C++ code that cannot
 // be unwound. The gate's state is never destroyed: SDK threads may call in while the process runs
-// its static destructors.
+// its static destructors. The gate takes no lock: an admission is one atomic count, and the
+// closing thread waits for the count to drop to zero.
+//
+// An SDK thread that takes the interpreter lock (CInterpreterLock) is given its own Python thread
+// state the first time and keeps it for the following calls, instead of having one made and
+// destroyed on every call. The state is released when the thread ends, or by the closing gate
+// for the threads still alive then. A thread that ends takes the interpreter lock to release its
+// state, so nothing may wait for an SDK thread to end while it holds the lock (which the module
+// never does: it releases the lock around every SDK call that may wait for an SDK thread).
 #pragma once
 
 #include <Python.h>
@@ -31,7 +39,22 @@ namespace ZelPy
         bool mCounted = false;
     };
 
-    // Closes the gate. Called with the interpreter lock held, on the exiting thread.
+    // The interpreter lock, held for the object's lifetime, on a thread admitted by the gate (an
+    // SDK thread or a Python thread; on the thread that already holds it, it only counts).
+    class CInterpreterLock
+    {
+    public:
+        CInterpreterLock();
+        ~CInterpreterLock() { PyGILState_Release(mState); }
+        CInterpreterLock(const CInterpreterLock&) = delete;
+        CInterpreterLock& operator=(const CInterpreterLock&) = delete;
+
+    private:
+        PyGILState_STATE mState;
+    };
+
+    // Closes the gate, and releases the thread states kept for SDK threads. Called with the
+    // interpreter lock held, on the exiting thread.
     void CloseInterpreterGate();
 
     // Never returns: the calling thread sleeps until the process ends.

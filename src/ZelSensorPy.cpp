@@ -2,6 +2,7 @@
 
 #include "ZelSensorPy.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -452,10 +453,10 @@ void CZelSensorPy::CallBack(std::shared_ptr<ZelDev::CZelSensor> sensor, ZelDev::
         return;
     try
     {
-        ZelPy::CallStored(gSensorCallback, "CZelSensorPy::CallBack", [&](const auto& function) {
-            CZelErrorPy value(error);
-            CZelSensorPy sensorObject(std::move(sensor));
-            function(std::move(sensorObject), state, std::move(value));
+        ZelPy::CallStored(gSensorCallback, "CZelSensorPy::CallBack", [&] {
+            py::object value = ZelPy::ErrorObject(error);
+            py::object sensorObject = ZelPy::NewObject<CZelSensorPy>(std::move(sensor));
+            return std::array<py::object, 3>{std::move(sensorObject), py::cast(state), std::move(value)};
         });
     }
     catch (...)

@@ -1,6 +1,7 @@
 """Reliability of the callbacks from the SDK's threads: each case runs in a Python process of its
 own, which must end by itself, in time, with exit code 0 (a deadlock, a crash or an exception that
 reaches an SDK thread fails it)."""
+import os
 import subprocess
 import sys
 import textwrap
@@ -11,8 +12,10 @@ TIMEOUT = 120  # seconds; each case takes about one when nothing is wrong
 
 PRELUDE = """
 import sys, threading, time
+sys.path.insert(0, TESTS)
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
+from thread_states import counts
 
 sim.set_value("frame.width", 8)
 sim.set_value("frame.height", 4)
@@ -221,12 +224,76 @@ CASES = {
             wait_until(lambda: sim.live("stream") == 0, "the stream's end")
         print("ok")
     """,
+    # A delivery thread ends while it keeps its Python thread state: its stream is stopped,
+    # terminated, destroyed from Python, or destroyed on the thread itself when its callable
+    # drops the last handle. The state goes with the thread, and the next stream's thread gets
+    # a new one (its thread-local data starts empty) and calls with working objects.
+    "delivery-thread-ends-with-kept-state": """
+        sim.set_value("stream.flood", 1)
+        local = threading.local()
+        calls, kept = [], []
+        def callback(stream, frame, error):
+            local.count = getattr(local, "count", 0) + 1
+            calls.append((local.count, stream.ChannelID, frame.FrameIndex, int(error.code)))
+        def keep(stream, frame, error):
+            callback(stream, frame, error)
+            kept[:] = [stream]
+        def drop(stream, frame, error):
+            kept.clear()
+        before = counts()
+        for way in ("stop", "terminate", "destroy", "destroy-on-own-thread"):
+            calls.clear()
+            sensor = zel.ZelSensor("")
+            stream = sensor.CreateDepthStream(3)
+            stream.Register(keep if way == "destroy-on-own-thread" else callback)
+            stream.Start()
+            wait_until(lambda: len(calls) >= 20, "calls")
+            first = calls[:20]
+            assert [count for count, _, _, _ in first] == list(range(1, 21)), (way, first)
+            assert {(channel, code) for _, channel, _, code in first} == {("3", 0)}, (way, first)
+            indices = [index for _, _, index, _ in first]
+            assert indices == sorted(indices), (way, indices)
+            if way == "stop":
+                stream.Stop()
+            elif way == "terminate":
+                stream.Terminate()
+            elif way == "destroy-on-own-thread":
+                kept[0].Register(drop)
+            del stream, sensor
+            wait_until(lambda: counts() == before, f"the delivery thread's end ({way})")
+        assert sim.live("stream") == 0
+        print("ok")
+    """,
+    # The interpreter exits while four delivery threads keep their thread states and flood their
+    # callables, and a daemon thread keeps ending one of them and starting a new one.
+    "exit-with-kept-thread-states": """
+        sim.set_value("stream.flood", 1)
+        local = threading.local()
+        by_thread = {}
+        def callback(stream, frame, error):
+            local.count = getattr(local, "count", 0) + 1
+            by_thread[threading.get_ident()] = local.count
+        sensor = zel.ZelSensor("")
+        streams = [sensor.CreateDepthStream(), sensor.CreateImageStream(), sensor.CreateImuStream(),
+                   sensor.CreateHistogramStream(0)]
+        for stream in streams:
+            stream.Register(callback)
+            stream.Start()
+        wait_until(lambda: len(by_thread) >= 4 and min(by_thread.values()) >= 50, "calls on every thread")
+        def cycle():
+            while True:
+                streams[0].Stop()
+                streams[0].Start()
+        threading.Thread(target=cycle, daemon=True).start()
+        time.sleep(0.05)
+        print("ok")
+    """,
 }
 
 
 @pytest.mark.parametrize("case", CASES)
 def test_case_ends_cleanly(case):
-    script = PRELUDE + textwrap.dedent(CASES[case])
+    script = f"TESTS = {os.path.dirname(os.path.abspath(__file__))!r}\n" + PRELUDE + textwrap.dedent(CASES[case])
     result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=TIMEOUT)
     assert result.returncode == 0, result.stderr[-3000:]
     assert result.stdout.splitlines()[-1:] == ["ok"], result.stdout[-3000:]
