@@ -50,18 +50,6 @@ def bad_values():
     ]
 
 
-# The nested integer containers still read rows that a sequence builds on access after the rows
-# are gone; until their conversion holds each row it reads, these inputs stay out of their calls:
-# the sequences built on access, the NumPy arrays, and a container standing as a nested sequence
-# (the slice assignment with an index, tried as an index assignment of the container).
-NESTED_PENDING = {"built-on-access", "float-array", "float-array-reversed-view"}
-
-
-def nested_pending(path, label, number, value_name):
-    return path.startswith("Vector3Dim") and (
-        value_name in NESTED_PENDING or (label == "__setitem__" and number == 2 and value_name == "-1"))
-
-
 def plan(samples):
     """(label, call) of every call: for each overload of each function, each argument position
     and each bad value, the call with the bad value there and valid values elsewhere. A
@@ -74,9 +62,6 @@ def plan(samples):
             for number, types in enumerate(surface.overloads(function), 1):
                 for position in range(len(types)):
                     for name, value in bad:
-                        if nested_pending(path, label, number, name):
-                            continue
-
                         def call(cls=cls, path=path, function=function, types=types, position=position,
                                  value=value, constructor=constructor):
                             if position == 0:
