@@ -66,15 +66,14 @@ namespace ZelPy
         // Whether a function is stored. Needs no interpreter lock.
         bool Empty() const { return !mStored.load(std::memory_order_acquire); }
 
-        // A copy of the stored function. The caller holds the interpreter lock and keeps the copy
-        // while it calls it, so a replacement meanwhile never releases a running callable.
-        Function Get() const { return mFunction; }
-
-        // A new reference to the stored function's Python callable; none when the holder is
-        // empty or holds a function that was not made from a Python callable. The caller holds
-        // the interpreter lock and keeps the reference while it calls the callable.
+        // The stored function as a Python callable (a new reference; none when the holder is
+        // empty): the Python callable it was made from, or else a Python function that converts
+        // its arguments and calls the stored one. The caller holds the interpreter lock and keeps
+        // the reference while it calls the callable.
         pybind11::object Callable() const
         {
+            if (!mFunction)
+                return pybind11::object();
 #ifdef PYBIND11_HAS_TYPE_CASTER_STD_FUNCTION_SPECIALIZATIONS
             // What the binding library makes of a Python callable passed as a function.
             using FromPython =
@@ -82,7 +81,7 @@ namespace ZelPy
             if (const FromPython* stored = mFunction.template target<FromPython>())
                 return stored->hfunc.f;
 #endif
-            return pybind11::object();
+            return pybind11::cpp_function(mFunction);
         }
 
         // Stores `function` (empty: clears). The caller holds the interpreter lock; the function

@@ -18,8 +18,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -152,15 +150,6 @@ namespace ZelPy
                                       static_cast<std::string>(error));
     }
 
-    // Calls a function stored from C++ (not from a Python callable) with copies of the values
-    // that `objects` hold.
-    template <class... Args, size_t... I>
-    void CallWithValues(const std::function<void(Args...)>& function,
-                        const std::array<py::object, sizeof...(Args)>& objects, std::index_sequence<I...>)
-    {
-        function(objects[I].template cast<Args>()...);
-    }
-
     // Under the interpreter lock: if the holder holds a callable, calls it with the new objects
     // that `make` returns (an array, in argument order). The objects and the reference to the
     // callable are released before the lock, so a concurrent "Register" never releases a
@@ -173,22 +162,17 @@ namespace ZelPy
         const CInterpreterLock lock;
         try
         {
-            if (const py::object callable = holder.Callable())
-            {
-                const auto objects = make();
-                PyObject* arguments[std::tuple_size<decltype(objects)>::value];
-                for (size_t i = 0; i < objects.size(); ++i)
-                    arguments[i] = objects[i].ptr();
-                const auto result = py::reinterpret_steal<py::object>(
-                    PyObject_Vectorcall(callable.ptr(), arguments, objects.size(), nullptr));
-                if (!result)
-                    throw py::error_already_set();
-            }
-            else if (const auto function = holder.Get())
-            {
-                const auto objects = make();
-                CallWithValues(function, objects, std::make_index_sequence<std::tuple_size<decltype(objects)>::value>());
-            }
+            const py::object callable = holder.Callable();
+            if (!callable)
+                return;
+            const auto objects = make();
+            PyObject* arguments[std::tuple_size<decltype(objects)>::value];
+            for (size_t i = 0; i < objects.size(); ++i)
+                arguments[i] = objects[i].ptr();
+            const auto result = py::reinterpret_steal<py::object>(
+                PyObject_Vectorcall(callable.ptr(), arguments, objects.size(), nullptr));
+            if (!result)
+                throw py::error_already_set();
         }
         catch (py::error_already_set& e)
         {

@@ -63,7 +63,7 @@ def end_by_destruction(stream):
 
 @pytest.mark.parametrize("end", [end_by_stop, end_by_terminate, end_by_destruction])
 def test_streams_started_and_ended_in_turn_leave_no_thread_state_or_thread(end):
-    before = counts()
+    before, live = counts(), sim.live("stream")
     heard = threading.Semaphore(0)
 
     def callback(stream, frame, error):
@@ -83,4 +83,4 @@ def test_streams_started_and_ended_in_turn_leave_no_thread_state_or_thread(end):
         assert settle(before) == before, f"cycle {cycle}"
         while heard.acquire(blocking=False):
             pass
-    assert sim.live("stream") == 0
+    assert sim.live("stream") == live
