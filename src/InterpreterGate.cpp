@@ -103,15 +103,17 @@ namespace ZelPy
     {
         if (tDepth == 0)
         {
-            gInside.fetch_add(1);
-            mCounted = true;
-            if (gClosed.load())
+            // Once the gate is closed, threads calling in leave the count alone, so that the
+            // closing thread is not kept waiting by their coming and going.
+            if (!gClosed.load())
             {
-                gInside.fetch_sub(1);
-                mCounted = false;
-                if (gExiting.load() != std::this_thread::get_id())
-                    return;
+                gInside.fetch_add(1);
+                mCounted = !gClosed.load();
+                if (!mCounted)
+                    gInside.fetch_sub(1);
             }
+            if (!mCounted && gExiting.load() != std::this_thread::get_id())
+                return;
         }
         mEntered = true;
         ++tDepth;
