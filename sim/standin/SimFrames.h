@@ -1,8 +1,14 @@
-// The stand-in's concrete frames (internal to the stand-in).
+// The stand-in's image frames and the metadata every frame it makes gets.
+//
+// Metadata of frame n (FrameIndex n, counted from 1 per stream): Timestamp n * 1000,
+// ServiceTimestamp n * 1000 + 1, StreamTimestamp n * 1000 + 2, Valid, Score 100,
+// CalibrationTemperature 25, the rest 0 / false. Values "frame.<Member>", read when a stream
+// starts, override a member in every frame (Timestamp, FrameIndex, ChunkIndex, Valid, Score,
+// ServiceTimestamp, StreamTimestamp, CalibrationTemperature, WasRecorded, ActiveProjector,
+// ProjectorLevel, ProjectorType); the value's bits are stored as they stand.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,51 +58,11 @@ namespace ZelSim
         LiveToken mToken{"frame"};
     };
 
-    // The texts of the CNN application stream's out-values (SimCnnApp.cpp): "0=background;1=person"
-    // and "anna;bob" ("" gives none).
-    std::map<unsigned int, std::string> ParseLabels(const std::string& text);
-    std::vector<std::string> ParseNames(const std::string& text);
-
-    // A SLAM map (SimSlam.cpp).
-    std::shared_ptr<ZelDev::CSlamMap> MakeSlamMap();
-
-    // The injection stream's frames (SimInjection.cpp): an empty image frame whose buffer holds
-    // `capacity` bytes, and the journal's description of a frame handed to the stream.
-    std::shared_ptr<ZelDev::CImageFrame> MakeInjectionFrame(uint32_t capacity);
-    Args DescribeInjectedFrame(const std::shared_ptr<ZelDev::CImageFrame>& frame);
-
-    // A frame of the kinds whose content the stand-in does not produce: metadata only.
+    // A frame whose class adds nothing to the SDK's: its metadata is all it carries.
     template <class F>
     class SimPlainFrame : public F
     {
     private:
         LiveToken mToken{"frame"};
     };
-
-    // Frame n of a kind before its metadata is applied, for a stream whose images are `width` x
-    // `height`: metadata only, unless the kind's own source of the stand-in produces its content
-    // (specialisations below, each described in its source).
-    template <class F>
-    std::shared_ptr<F> MakeContentFrame(uint32_t, uint32_t, uint32_t)
-    {
-        return std::make_shared<SimPlainFrame<F>>();
-    }
-
-#define ZEL_SIM_CONTENT_FRAME(Frame)                                                                       \
-    template <>                                                                                            \
-    std::shared_ptr<ZelDev::Frame> MakeContentFrame<ZelDev::Frame>(uint32_t index, uint32_t width, uint32_t height);
-    ZEL_SIM_CONTENT_FRAME(CImuFrame)             // SimImu.cpp
-    ZEL_SIM_CONTENT_FRAME(CPointCloudFrame)      // SimPointCloud.cpp
-    ZEL_SIM_CONTENT_FRAME(CCnnFrame)             // SimCnn.cpp
-    ZEL_SIM_CONTENT_FRAME(CSlamFrame)            // SimSlam.cpp
-    ZEL_SIM_CONTENT_FRAME(CFeaturesTrackingFrame) // SimFeaturesTracking.cpp
-    ZEL_SIM_CONTENT_FRAME(CHistogramFrame)       // SimHistogram.cpp
-    ZEL_SIM_CONTENT_FRAME(CCnnAppFrame)          // SimCnnApp.cpp
-#undef ZEL_SIM_CONTENT_FRAME
-
-    // The journal arguments of a CNN stream's WriteData (SimCnn.cpp describes them); reads the
-    // `count` values.
-    template <class T>
-    Args CnnWriteArgs(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor, const T* data,
-                      uint32_t count, int32_t extra);
 }
