@@ -8,16 +8,20 @@
 //   accumulator    the sum of its bins (mod 2^32)
 // "histogram.region<r>" (list of reals) replaces region r of every frame (while r is below the
 // number of regions): [first X, first Y, second X, second Y, accumulator, bin 0, bin 1, ...];
-// coordinates are taken mod 65536, the other values mod 2^32. Values are read for each frame.
+// coordinates are taken mod 65536, the other values mod 2^32; regions 0 to 63 can be replaced. Values
+// are read for each frame. The stream has no operations of its own.
 #include <string>
 #include <vector>
 
-#include "SimFrames.h"
+#include "SimStreamEngine.h"
 
 namespace ZelSim
 {
     namespace
     {
+        // The regions "histogram.region<r>" can replace.
+        constexpr int kScriptedRegions = 64;
+
         uint16_t Coordinate(double value) { return static_cast<uint16_t>(static_cast<long long>(value)); }
         uint32_t Number(double value) { return static_cast<uint32_t>(static_cast<long long>(value)); }
 
@@ -55,9 +59,7 @@ namespace ZelSim
         };
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CHistogramFrame> MakeContentFrame<ZelDev::CHistogramFrame>(uint32_t index, uint32_t,
-                                                                                       uint32_t)
+    std::shared_ptr<ZelDev::CHistogramFrame> MakeHistogramFrame(uint32_t index, uint32_t, uint32_t)
     {
         auto frame = std::make_shared<SimHistogramFrame>();
         const long long regions = GetInt("histogram.regions", 2);
@@ -68,5 +70,34 @@ namespace ZelSim
             frame->Histograms.push_back(scripted.empty() ? MadeRegion(index, r, bins) : ScriptedRegion(scripted));
         }
         return frame;
+    }
+
+
+    template <>
+    struct Kind<ZelDev::CHistogramStream>
+    {
+        static constexpr const char* kName = "CHistogramStream";
+        static constexpr int kFormat = 0;
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return MakeHistogramFrame(index, s.width, s.height);
+        }
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimFrameStream<ZelDev::CHistogramStream>>();
+        const KeyDeclaration kValueKeys(KeyKind::Value, [] {
+            Args keys{"histogram.regions", "histogram.bins"};
+            for (int r = 0; r < kScriptedRegions; ++r)
+                keys.push_back("histogram.region" + std::to_string(r));
+            return keys;
+        }());
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CHistogramStream> MakeStream<ZelDev::CHistogramStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimFrameStream<ZelDev::CHistogramStream>>(origin);
     }
 }

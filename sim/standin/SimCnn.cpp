@@ -1,4 +1,5 @@
-// The stand-in's CNN frames, and what a CNN stream's WriteData records.
+// The stand-in's CNN streams, their frames, and what a CNN stream's WriteData records. The
+// stream's own operations: "CCnnStream::StopNetwork", "CCnnStream::WriteData" (below).
 //
 // Frame n (FrameIndex n) carries, with the values read for each frame:
 //   engine type     "cnn.engine" (number, default 1 "Synopsys")
@@ -22,7 +23,7 @@
 #include <algorithm>
 #include <string>
 
-#include "SimFrames.h"
+#include "SimStreamEngine.h"
 
 namespace ZelSim
 {
@@ -37,8 +38,7 @@ namespace ZelSim
         constexpr uint32_t kShownValues = 8;
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CCnnFrame> MakeContentFrame<ZelDev::CCnnFrame>(uint32_t index, uint32_t, uint32_t)
+    std::shared_ptr<ZelDev::CCnnFrame> MakeCnnFrame(uint32_t index, uint32_t, uint32_t)
     {
         using Engine = ZelDev::CCnnLoadParams::ECnnNetworkEngineType;
         auto frame = std::make_shared<SimCnnFrame>();
@@ -94,10 +94,50 @@ namespace ZelSim
         return {name, descriptor, Arg(8 * sizeof(T)), Arg(count), Arg(checksum), Arg(extra), shown};
     }
 
-    template Args CnnWriteArgs(const std::string&, const ZelDev::CCnnImageDescriptor&, const uint32_t*, uint32_t,
-                               int32_t);
-    template Args CnnWriteArgs(const std::string&, const ZelDev::CCnnImageDescriptor&, const uint16_t*, uint32_t,
-                               int32_t);
-    template Args CnnWriteArgs(const std::string&, const ZelDev::CCnnImageDescriptor&, const uint8_t*, uint32_t,
-                               int32_t);
+    class SimCnnStream final : public SimFrameStream<ZelDev::CCnnStream>
+    {
+    public:
+        using SimFrameStream::SimFrameStream;
+        CZelError StopNetwork() override { return Call(Op("StopNetwork")); }
+        CZelError WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor,
+                            const uint32_t* data, uint32_t count, int32_t extra) override
+        {
+            return Call(Op("WriteData"), CnnWriteArgs(name, descriptor, data, count, extra));
+        }
+        CZelError WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor,
+                            const uint16_t* data, uint32_t count, int32_t extra) override
+        {
+            return Call(Op("WriteData"), CnnWriteArgs(name, descriptor, data, count, extra));
+        }
+        CZelError WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor,
+                            const uint8_t* data, uint32_t count, int32_t extra) override
+        {
+            return Call(Op("WriteData"), CnnWriteArgs(name, descriptor, data, count, extra));
+        }
+    };
+
+    template <>
+    struct Kind<ZelDev::CCnnStream>
+    {
+        static constexpr const char* kName = "CCnnStream";
+        static constexpr int kFormat = 0;
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return MakeCnnFrame(index, s.width, s.height);
+        }
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimCnnStream>(
+            {"StopNetwork", "WriteData"},
+            {});
+        const KeyDeclaration kValueKeys(KeyKind::Value,{"cnn.engine", "cnn.network", "cnn.tails"});
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CCnnStream> MakeStream<ZelDev::CCnnStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimCnnStream>(origin);
+    }
 }

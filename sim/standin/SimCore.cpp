@@ -4,6 +4,8 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
+#include <stdexcept>
 
 namespace ZelSim
 {
@@ -45,7 +47,29 @@ namespace ZelSim
         {
             gScripted.store(!s.failures.empty() || !s.empties.empty(), std::memory_order_release);
         }
+
+        // Filled while the library loads, read-only afterwards; never destroyed, like the state.
+        std::set<std::string>& known(KeyKind kind)
+        {
+            static auto* keys = new std::set<std::string>[2];
+            return keys[kind == KeyKind::Value ? 0 : 1];
+        }
+
+        void RequireKnown(KeyKind kind, const std::string& key)
+        {
+            if (!KnownKey(kind, key))
+                throw std::invalid_argument(std::string(kind == KeyKind::Value ? "unknown value key '"
+                                                                               : "unknown operation '") +
+                                            key + "': the simulated device does not read it");
+        }
     }
+
+    void DeclareKeys(KeyKind kind, const Args& keys)
+    {
+        known(kind).insert(keys.begin(), keys.end());
+    }
+
+    bool KnownKey(KeyKind kind, const std::string& key) { return known(kind).count(key) != 0; }
 
     void SetJournaling(bool on) { gJournaling.store(on, std::memory_order_release); }
 
@@ -91,6 +115,7 @@ namespace ZelSim
 
     void ScriptFailure(const std::string& op, int code, const std::string& text, int count)
     {
+        RequireKnown(KeyKind::Operation, op);
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         if (count == 0)
@@ -102,6 +127,7 @@ namespace ZelSim
 
     void ScriptEmpty(const std::string& op, int count)
     {
+        RequireKnown(KeyKind::Operation, op);
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         if (count == 0)
@@ -130,6 +156,7 @@ namespace ZelSim
 
     void SetValue(const std::string& key, Value value)
     {
+        RequireKnown(KeyKind::Value, key);
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.values[key] = std::move(value);
@@ -137,6 +164,7 @@ namespace ZelSim
 
     void ClearValue(const std::string& key)
     {
+        RequireKnown(KeyKind::Value, key);
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.values.erase(key);

@@ -65,6 +65,14 @@ namespace
 
 namespace ZelSim
 {
+    namespace
+    {
+        const KeyDeclaration kKeys(KeyKind::Value,
+                                   {"calibration.version", "calibration.sensors", "calibration.baselines",
+                                    "calibration.model", "calibration.imu.valid", "calibration.accelerometer.bias",
+                                    "calibration.gyroscope.bias"});
+    }
+
     CCalibrationData MakeCalibration()
     {
         CCalibrationData data;

@@ -1,4 +1,13 @@
-// The stand-in's CNN application frames, and the SDK frame's getters.
+// The stand-in's CNN application streams and their frames.
+//
+// The stream's own operations, with <S> "CCnnAppStream": "<S>::Init" [output type], "<S>::Start"
+// [network, options] for the application's start, "<S>::GetSegmentationLabels" (value
+// "<S>::GetSegmentationLabels.labels": a text such as "0=background;1=person", the default),
+// "<S>::EnrollPerson" [name, options] and "<S>::DeletePerson" [name] (the stream keeps the
+// enrolled names), "<S>::GetListOfFaces" (value "<S>::GetListOfFaces.faces": a text such as
+// "anna;bob", given instead of the enrolled names), "<S>::GetImageChannel" (value
+// "<S>::GetImageChannel.channel"; default the stream's channel as for ChannelID; a negative value:
+// success without writing the number). Out-values are written on success only.
 //
 // Frame n (FrameIndex n) carries, with the values read for each frame:
 //   output type     "cnnapp.output" (number, default 3 "FaceRecognition")
@@ -21,23 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "SimFrames.h"
-
-namespace ZelDev
-{
-    std::shared_ptr<std::vector<CCnnAppFrame::CRecognizedFace>> CCnnAppFrame::GetFaceData() const { return mFaces; }
-    std::shared_ptr<std::vector<CCnnAppFrame::CDetectedObject>> CCnnAppFrame::GetObjectData() const
-    {
-        return mObjects;
-    }
-    std::shared_ptr<CCnnAppFrame::CClassificationData> CCnnAppFrame::GetClassificationData() const
-    {
-        return mClassification;
-    }
-    std::shared_ptr<CImageFrame> CCnnAppFrame::GetSegmentationData() const { return mSegmentation; }
-    CCnnAppFrame::EOutputType CCnnAppFrame::GetOutputType() const { return mOutputType; }
-    CZelError CCnnAppFrame::GetEnrollmentStatus() const { return mEnrollmentStatus; }
-}
+#include "SimStreamEngine.h"
 
 namespace ZelSim
 {
@@ -137,9 +130,7 @@ namespace ZelSim
         };
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CCnnAppFrame> MakeContentFrame<ZelDev::CCnnAppFrame>(uint32_t index, uint32_t width,
-                                                                                 uint32_t height)
+    std::shared_ptr<ZelDev::CCnnAppFrame> MakeCnnAppFrame(uint32_t index, uint32_t width, uint32_t height)
     {
         return std::make_shared<SimCnnAppFrame>(index, width, height);
     }
@@ -165,4 +156,96 @@ namespace ZelSim
     }
 
     std::vector<std::string> ParseNames(const std::string& text) { return Split(text, ';'); }
+
+    // Keeps the enrolled persons.
+    class SimCnnAppStream final : public SimFrameStream<ZelDev::CCnnAppStream>
+    {
+    public:
+        using SimFrameStream::SimFrameStream;
+        using SimFrameStream::Init;
+        using SimFrameStream::Start;
+
+        CZelError Init(EOutputType outputType) override
+        {
+            return Act("Init", {Arg(outputType)}, [this] { mEngine->Init(); });
+        }
+        CZelError Start(std::string network, std::string options) override
+        {
+            return Act("Start", {network, options}, [this] { mEngine->Start(); });
+        }
+        CZelError GetSegmentationLabels(std::map<unsigned int, std::string>& labels) override
+        {
+            return Act("GetSegmentationLabels", {}, [&] {
+                for (auto& [number, label] :
+                     ParseLabels(GetString(Op("GetSegmentationLabels.labels"), "0=background;1=person")))
+                    labels[number] = label;
+            });
+        }
+        CZelError EnrollPerson(const std::string& name, const std::string& options) override
+        {
+            return Act("EnrollPerson", {name, options}, [&] {
+                std::lock_guard<std::mutex> lock(mPersonsMutex);
+                if (std::find(mPersons.begin(), mPersons.end(), name) == mPersons.end())
+                    mPersons.push_back(name);
+            });
+        }
+        CZelError DeletePerson(const std::string& name) override
+        {
+            return Act("DeletePerson", {name}, [&] {
+                std::lock_guard<std::mutex> lock(mPersonsMutex);
+                mPersons.erase(std::remove(mPersons.begin(), mPersons.end(), name), mPersons.end());
+            });
+        }
+        CZelError GetListOfFaces(std::vector<std::string>& faces) override
+        {
+            return Act("GetListOfFaces", {}, [&] {
+                Value scripted;
+                std::lock_guard<std::mutex> lock(mPersonsMutex);
+                const std::vector<std::string> names = GetValue(Op("GetListOfFaces.faces"), scripted)
+                                                           ? ParseNames(GetString(Op("GetListOfFaces.faces"), ""))
+                                                           : mPersons;
+                faces.insert(faces.end(), names.begin(), names.end());
+            });
+        }
+        CZelError GetImageChannel(uint32_t& channel) override
+        {
+            return Act("GetImageChannel", {}, [&] {
+                const long long value = GetInt(Op("GetImageChannel.channel"),
+                                               mOrigin.channelId == 0xFFFFFFFF ? 0 : mOrigin.channelId);
+                if (value >= 0)
+                    channel = static_cast<uint32_t>(value);
+            });
+        }
+
+    private:
+        std::mutex mPersonsMutex;
+        std::vector<std::string> mPersons;
+    };
+
+    template <>
+    struct Kind<ZelDev::CCnnAppStream>
+    {
+        static constexpr const char* kName = "CCnnAppStream";
+        static constexpr int kFormat = 0;
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return MakeCnnAppFrame(index, s.width, s.height);
+        }
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimCnnAppStream>(
+            {"GetSegmentationLabels", "EnrollPerson", "DeletePerson", "GetListOfFaces", "GetImageChannel"},
+            {"GetSegmentationLabels.labels", "GetListOfFaces.faces", "GetImageChannel.channel"});
+        const KeyDeclaration kValueKeys(KeyKind::Value,
+            {"cnnapp.output", "cnnapp.faces", "cnnapp.objects", "cnnapp.class", "cnnapp.segmentation",
+             "cnnapp.enrollment.code", "cnnapp.enrollment.text", "cnnapp.null"});
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CCnnAppStream> MakeStream<ZelDev::CCnnAppStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimCnnAppStream>(origin);
+    }
 }

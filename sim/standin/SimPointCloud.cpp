@@ -1,4 +1,4 @@
-// The SDK's point-cloud frame functions, and the stand-in's point-cloud frames.
+// The stand-in's point-cloud streams and their frames.
 //
 // A point of format 0 "FloatPoints" takes 12 bytes (x, y, z floats), of format 1 "ShortPoints"
 // 6 bytes (three 16-bit integers), of format 2 "FloatPointsRGB" 16 bytes (x, y, z floats and the
@@ -19,35 +19,18 @@
 //   "pointcloud.exposure"         list of reals, four per sensor: [sensor id, exposure time,
 //                                 digital gain, analog gain, ...] ([] for none)
 //
-// The point-cloud stream's own operations (SimStreams.cpp): "CPointCloudStream::Init"
+// The point-cloud stream's own operations: "CPointCloudStream::Init"
 // [registration, number], "CPointCloudStream::Init(voxel)" [MaxDepth, VoxelLeafSizeX,
 // VoxelLeafSizeY, VoxelLeafSizeZ] (both initialise the stream as "Init" does),
 // "CPointCloudStream::SetPointCloudFPS" [fps], "CPointCloudStream::SetDecimationFactor"
 // [first, second] (kept only when it succeeds), "CPointCloudStream::GetDecimationFactor"
 // (gives the factor last set; leaves the caller's pair untouched before any), and the filter
 // parameters as on the depth stream ("CPointCloudStream::GetDisparityParams", ...).
-#include "SimFrames.h"
+#include "SimStreamEngine.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
-
-namespace ZelDev
-{
-    CPointCloudFrame::EFormat CPointCloudFrame::GetFormat() const { return mFormat; }
-
-    uint32_t CPointCloudFrame::BytesPerPoint() const { return mBytesPerPoint; }
-
-    uint32_t CPointCloudFrame::BytesPerFormat(EFormat format)
-    {
-        switch (format)
-        {
-        case ePointCloudFloatPoints: return 12;
-        case ePointCloudShortPoints: return 6;
-        case ePointCloudFloatPointsRGB: return 16;
-        }
-        return 0;
-    }
-}
 
 namespace ZelSim
 {
@@ -97,9 +80,75 @@ namespace ZelSim
         };
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CPointCloudFrame> MakeContentFrame<ZelDev::CPointCloudFrame>(uint32_t index, uint32_t, uint32_t)
+    std::shared_ptr<ZelDev::CPointCloudFrame> MakePointCloudFrame(uint32_t index, uint32_t, uint32_t)
     {
         return std::make_shared<SimPointCloudFrame>(index);
+    }
+
+    // The point-cloud stream's initialisations, rate and decimation (described above).
+    class SimPointCloudStream final : public SimFilterStream<ZelDev::CPointCloudStream>
+    {
+    public:
+        using SimFilterStream::SimFilterStream;
+        using SimFilterStream::Init;
+
+        CZelError Init(ERegistationType registration, uint32_t number) override
+        {
+            return Act("Init", {Arg(registration), Arg(number)}, [this] { mEngine->Init(); });
+        }
+        CZelError Init(CVoxelFilterParams& params) override
+        {
+            return Act("Init(voxel)",
+                       {Arg(params.MaxDepth), Arg(params.VoxelLeafSizeX), Arg(params.VoxelLeafSizeY),
+                        Arg(params.VoxelLeafSizeZ)},
+                       [this] { mEngine->Init(); });
+        }
+        CZelError SetPointCloudFPS(uint32_t fps) override { return Call(Op("SetPointCloudFPS"), {Arg(fps)}); }
+        CZelError SetDecimationFactor(const DecimationFactor& factor) override
+        {
+            CZelError e = Call(Op("SetDecimationFactor"), {Arg(factor.first), Arg(factor.second)});
+            std::lock_guard<std::mutex> lock(mDecimationMutex);
+            if (!Failed(e))
+                mDecimation = factor;
+            return e;
+        }
+        CZelError GetDecimationFactor(DecimationFactor& factor) override
+        {
+            CZelError e = Call(Op("GetDecimationFactor"));
+            std::lock_guard<std::mutex> lock(mDecimationMutex);
+            if (!Failed(e) && mDecimation)
+                factor = *mDecimation;
+            return e;
+        }
+
+    private:
+        std::mutex mDecimationMutex;
+        std::optional<DecimationFactor> mDecimation;
+    };
+
+    template <>
+    struct Kind<ZelDev::CPointCloudStream>
+    {
+        static constexpr const char* kName = "CPointCloudStream";
+        static constexpr int kFormat = 0;
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return MakePointCloudFrame(index, s.width, s.height);
+        }
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimPointCloudStream>(
+            {"Init(voxel)", "SetPointCloudFPS", "SetDecimationFactor", "GetDecimationFactor"},
+            {});
+        const KeyDeclaration kValueKeys(KeyKind::Value,
+            {"pointcloud.points", "pointcloud.format", "pointcloud.bytes_per_point", "pointcloud.exposure"});
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CPointCloudStream> MakeStream<ZelDev::CPointCloudStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimPointCloudStream>(origin);
     }
 }

@@ -1,4 +1,4 @@
-// The stand-in's IMU frames.
+// The stand-in's IMU streams and their frames.
 //
 // Frame n of an IMU stream holds one sample per sensor type present; by default the
 // accelerometer and the gyroscope. The sample of type t (0 accelerometer, 1 gyroscope,
@@ -13,12 +13,12 @@
 //   "imu.sub_index"      the sub-index of every frame (its low 32 bits)
 //   "imu.temperature"    the temperature of every frame (real)
 //
-// The IMU stream's own operations (SimStreams.cpp):
+// The IMU stream's own operations:
 //   "CImuStream::GetTemperature" (value "CImuStream::GetTemperature.temperature", real,
 //   default 41.25), "CImuStream::GetImuParams" (gives the parameters last set, by default
 //   {Accelerometer: (1, 0.5), Gyroscope: (2, 0.25)}), "CImuStream::SetImuParams" [one
 //   "<type>:<first>,<second>" per entry, in key order] (kept only when it succeeds).
-#include "SimFrames.h"
+#include "SimStreamEngine.h"
 
 #include <cmath>
 #include <string>
@@ -46,8 +46,7 @@ namespace ZelSim
         }
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CImuFrame> MakeContentFrame<ZelDev::CImuFrame>(uint32_t index, uint32_t, uint32_t)
+    std::shared_ptr<ZelDev::CImuFrame> MakeImuFrame(uint32_t index, uint32_t, uint32_t)
     {
         auto frame = std::make_shared<SimImuFrame>();
         for (double number : GetList("imu.types", {0, 1}))
@@ -59,5 +58,70 @@ namespace ZelSim
         frame->SubIndexFrame = static_cast<uint32_t>(GetInt("imu.sub_index", 2LL * index));
         frame->Temperature = static_cast<float>(GetDouble("imu.temperature", 20.0 + index / 4.0));
         return frame;
+    }
+
+    // The IMU stream's temperature and parameters (described above).
+    class SimImuStream final : public SimFrameStream<ZelDev::CImuStream>
+    {
+    public:
+        using SimFrameStream::SimFrameStream;
+
+        CZelError GetTemperature(float& temperature) override
+        {
+            CZelError e = Call(Op("GetTemperature"));
+            if (!Failed(e))
+                temperature = static_cast<float>(GetDouble(Op("GetTemperature.temperature"), 41.25));
+            return e;
+        }
+        CZelError GetImuParams(ImuParams& params) override
+        {
+            CZelError e = Call(Op("GetImuParams"));
+            std::lock_guard<std::mutex> lock(mParamsMutex);
+            if (!Failed(e))
+                params = mParams;
+            return e;
+        }
+        CZelError SetImuParams(const ImuParams& params) override
+        {
+            Args args;
+            for (const auto& [type, pair] : params)
+                args.push_back(Arg(type) + ":" + Arg(pair.first) + "," + Arg(pair.second));
+            CZelError e = Call(Op("SetImuParams"), std::move(args));
+            std::lock_guard<std::mutex> lock(mParamsMutex);
+            if (!Failed(e))
+                mParams = params;
+            return e;
+        }
+
+    private:
+        std::mutex mParamsMutex;
+        ImuParams mParams{{ZelDev::eAccelerometer, {1.0f, 0.5f}}, {ZelDev::eGyroscope, {2.0f, 0.25f}}};
+    };
+
+    template <>
+    struct Kind<ZelDev::CImuStream>
+    {
+        static constexpr const char* kName = "CImuStream";
+        static constexpr int kFormat = 0;
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return MakeImuFrame(index, s.width, s.height);
+        }
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimImuStream>(
+            {"GetTemperature", "GetImuParams", "SetImuParams"},
+            {"GetTemperature.temperature"});
+        const KeyDeclaration kValueKeys(KeyKind::Value,
+            {"imu.types", "imu.Accelerometer", "imu.Gyroscope", "imu.Magnetometer", "imu.NumOfImuTypes",
+             "imu.sub_index", "imu.temperature"});
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CImuStream> MakeStream<ZelDev::CImuStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimImuStream>(origin);
     }
 }

@@ -1,41 +1,9 @@
-// The SDK's frame classes, and the stand-in's frames with their pixel pattern.
+// The stand-in's image frames with their pixel pattern, and the metadata every frame gets.
 #include "SimFrames.h"
 
 #include <cstring>
 
 #include "SimImageFormats.h"
-
-namespace ZelDev
-{
-    CBaseFrame::CBaseFrame() = default;
-    CBaseFrame::~CBaseFrame() = default;
-
-    CGeneralFrame::CGeneralFrame() = default;
-    CGeneralFrame::~CGeneralFrame() = default;
-    const uint8_t* CGeneralFrame::GetData() const { return mData; }
-    uint8_t* CGeneralFrame::GetData() { return mData; }
-    uint64_t CGeneralFrame::DataSize() const { return mDataSize; }
-
-    CImageFrame::CImageFrame() = default;
-    CImageFrame::~CImageFrame() = default;
-    uint32_t CImageFrame::BytesPerPixel() const { return mBytesPerPixel; }
-
-    CStereoImageFrame::CStereoImageFrame() = default;
-    CStereoImageFrame::~CStereoImageFrame() = default;
-
-    CImuFrame::CImuFrame() = default;
-    CImuFrame::~CImuFrame() = default;
-    CFeaturesTrackingFrame::CFeaturesTrackingFrame() = default;
-    CFeaturesTrackingFrame::~CFeaturesTrackingFrame() = default;
-    CHistogramFrame::CHistogramFrame() = default;
-    CHistogramFrame::~CHistogramFrame() = default;
-    CPointCloudFrame::CPointCloudFrame() = default;
-    CPointCloudFrame::~CPointCloudFrame() = default;
-    CCnnAppFrame::CCnnAppFrame() = default;
-    CCnnAppFrame::~CCnnAppFrame() = default;
-    CCnnFrame::CCnnFrame() = default;
-    CCnnFrame::~CCnnFrame() = default;
-}
 
 namespace ZelSim
 {
@@ -63,6 +31,16 @@ namespace ZelSim
             for (size_t i = 0; i < count; ++i)
                 items[i] = static_cast<T>(value + static_cast<T>(i));
         }
+    }
+
+    namespace
+    {
+        const KeyDeclaration kMetaKeys(KeyKind::Value, [] {
+            Args keys;
+            for (const char* member : kMetaMembers)
+                keys.push_back(std::string("frame.") + member);
+            return keys;
+        }());
     }
 
     FrameMeta FrameMeta::Read()

@@ -1,37 +1,13 @@
-// The SDK's features-tracking frame and the stand-in's frames of that kind (SimFeaturesTracking.h).
+// The stand-in's features-tracking streams and their frames (SimFeaturesTracking.h describes the
+// frames and their values). The stream's own operation: "CFeaturesTrackingStream::Init" [output type]
+// for the initialisation with an output type; it crops ("CFeaturesTrackingStream::SetCroppingROI").
 #include "SimFeaturesTracking.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "SimCore.h"
-#include "SimFrames.h"
-
-namespace ZelDev
-{
-    const FeaturesTracking::CParsedData* CFeaturesTrackingFrame::GetParsedData() const
-    {
-        ZelSim::Record("CFeaturesTrackingFrame::GetParsedData");
-        return mParsedData;
-    }
-
-    const FeaturesTracking::CProcessedData* CFeaturesTrackingFrame::GetProcessedData() const
-    {
-        ZelSim::Record("CFeaturesTrackingFrame::GetProcessedData");
-        return mProcessedData;
-    }
-
-    uint32_t CFeaturesTrackingFrame::GetKeyPointNumber() const { return mKeyPointNumber; }
-    uint16_t CFeaturesTrackingFrame::GetImageWidth() const { return mImageWidth; }
-    uint16_t CFeaturesTrackingFrame::GetImageHeight() const { return mImageHeight; }
-    FeaturesTracking::EOutputType CFeaturesTrackingFrame::GetOutputType() const { return mOutputType; }
-    const uint32_t* CFeaturesTrackingFrame::GetDescriptor() const { return mDescriptor; }
-    uint32_t CFeaturesTrackingFrame::GetDescriptorSize() const { return mDescriptorSize; }
-
-    // The stand-in's frames report their own numbers.
-    uint32_t CFeaturesTrackingFrame::GetKeyPointNumberRight() const { return 0; }
-    uint32_t CFeaturesTrackingFrame::GetKeyPointNumberLeft() const { return 0; }
-}
+#include "SimStreamEngine.h"
 
 namespace ZelSim
 {
@@ -102,11 +78,40 @@ namespace ZelSim
         return std::make_shared<SimFeaturesTrackingFrame>(index, width, height);
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CFeaturesTrackingFrame> MakeContentFrame<ZelDev::CFeaturesTrackingFrame>(uint32_t index,
-                                                                                                     uint32_t width,
-                                                                                                     uint32_t height)
+    class SimFeaturesTrackingStream final : public WithCropping<SimFrameStream<ZelDev::CFeaturesTrackingStream>>
     {
-        return MakeFeaturesTrackingFrame(index, width, height);
+    public:
+        using WithCropping::WithCropping;
+        using WithCropping::Init;
+
+        CZelError Init(ZelDev::FeaturesTracking::EOutputType outputType) override
+        {
+            return Act("Init", {Arg(outputType)}, [this] { mEngine->Init(); });
+        }
+    };
+
+    template <>
+    struct Kind<ZelDev::CFeaturesTrackingStream>
+    {
+        static constexpr const char* kName = "CFeaturesTrackingStream";
+        static constexpr int kFormat = 0;
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return MakeFeaturesTrackingFrame(index, s.width, s.height);
+        }
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimFeaturesTrackingStream>();
+        const KeyDeclaration kValueKeys(KeyKind::Value,
+            {"ft.count", "ft.output", "ft.parsed", "ft.processed", "ft.x", "ft.y", "ft.descriptor",
+             "ft.descriptor_size", "ft.left", "ft.right"});
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CFeaturesTrackingStream> MakeStream<ZelDev::CFeaturesTrackingStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimFeaturesTrackingStream>(origin);
     }
 }

@@ -1,4 +1,13 @@
-// The stand-in's SLAM frames and SLAM map.
+// The stand-in's SLAM streams, their frames and the SLAM map.
+//
+// The stream's own operations: "CSlamStream::Init" [camera system, first element of
+// camera-to-module, first, second] (value "CSlamStream::Init.camera_system": the coordinate
+// system it writes into the caller's record, also when it is scripted to fail, as a device may
+// fill the record before refusing), "CSlamStream::GetTransformationsParams" (value
+// "CSlamStream::GetTransformationsParams.camera_system": the coordinate system it fills on
+// success), "CSlamStream::SetSlamPose" [mode, first and last pose element],
+// "CSlamStream::LoadSlamMap" / "CSlamStream::SaveSlamMap" [path], "CSlamStream::GetSlamMap"
+// (empty: success without a map).
 //
 // Frame n (settings read when the frame is made):
 //   "slam.state", "slam.internal_state"   the states (default 1 "TrackOK", 4 "InTrack")
@@ -17,14 +26,7 @@
 #include <iterator>
 #include <map>
 
-#include "SimFrames.h"
-
-namespace ZelDev
-{
-    CSlamFrame::CSlamFrame() = default;
-    CSlamFrame::~CSlamFrame() = default;
-    CSlamMap::~CSlamMap() = default;
-}
+#include "SimStreamEngine.h"
 
 namespace ZelSim
 {
@@ -122,8 +124,7 @@ namespace ZelSim
         };
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CSlamFrame> MakeContentFrame<ZelDev::CSlamFrame>(uint32_t index, uint32_t, uint32_t)
+    std::shared_ptr<ZelDev::CSlamFrame> MakeSlamFrame(uint32_t index, uint32_t, uint32_t)
     {
         auto frame = std::make_shared<SimSlamFrame>();
         frame->State = static_cast<ZelDev::ESlamState>(GetInt("slam.state", ZelDev::eTrackOK));
@@ -143,4 +144,79 @@ namespace ZelSim
     }
 
     std::shared_ptr<ZelDev::CSlamMap> MakeSlamMap() { return std::make_shared<SimSlamMap>(); }
+
+    class SimSlamStream final : public SimFrameStream<ZelDev::CSlamStream>
+    {
+    public:
+        using SimFrameStream::SimFrameStream;
+        using SimFrameStream::Init;
+
+        // Writes "CSlamStream::Init.camera_system", when scripted, into the caller's record, also
+        // when the call is scripted to fail.
+        CZelError Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second) override
+        {
+            CZelError e = Call(Op("Init"), {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first),
+                                            Arg(second)});
+            params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
+                GetInt(Op("Init.camera_system"), params.CameraSystem));
+            if (!Failed(e))
+                mEngine->Init();
+            return e;
+        }
+        // Fills the camera system only, from "CSlamStream::GetTransformationsParams.camera_system".
+        CZelError GetTransformationsParams(ZelDev::Slam::CTransformationsParams& params) override
+        {
+            CZelError e = Call(Op("GetTransformationsParams"));
+            if (!Failed(e))
+                params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
+                    GetInt(Op("GetTransformationsParams.camera_system"), params.CameraSystem));
+            return e;
+        }
+        CZelError SetSlamPose(const ZelDev::Slam::CSetPose& pose) override
+        {
+            return Call(Op("SetSlamPose"), {Arg(pose.Mode), Arg(pose.PoseBodyToWorld[0]), Arg(pose.PoseBodyToWorld[15])});
+        }
+        CZelError LoadSlamMap(const std::string& path) override { return Call(Op("LoadSlamMap"), {path}); }
+        CZelError SaveSlamMap(const std::string& path) override { return Call(Op("SaveSlamMap"), {path}); }
+        // The stream's one map, made on first request; an empty result leaves the handle as given.
+        CZelError GetSlamMap(std::shared_ptr<ZelDev::CSlamMap>& map) override
+        {
+            CZelError e = Call(Op("GetSlamMap"));
+            if (Failed(e) || TakeEmpty(Op("GetSlamMap")))
+                return e;
+            if (!mMap)
+                mMap = MakeSlamMap();
+            map = mMap;
+            return e;
+        }
+
+    private:
+        std::shared_ptr<ZelDev::CSlamMap> mMap;
+    };
+
+    template <>
+    struct Kind<ZelDev::CSlamStream>
+    {
+        static constexpr const char* kName = "CSlamStream";
+        static constexpr int kFormat = 0;
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return MakeSlamFrame(index, s.width, s.height);
+        }
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimSlamStream>(
+            {"GetTransformationsParams", "SetSlamPose", "LoadSlamMap", "SaveSlamMap", "GetSlamMap"},
+            {"Init.camera_system", "GetTransformationsParams.camera_system"});
+        const KeyDeclaration kValueKeys(KeyKind::Value,
+            {"slam.state", "slam.internal_state", "slam.pose", "slam.trace", "slam.map.points", "slam.map.created"});
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CSlamStream> MakeStream<ZelDev::CSlamStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimSlamStream>(origin);
+    }
 }

@@ -1,4 +1,5 @@
-// The injection stream's frames.
+// The stand-in's injection streams and their frames. The stream delivers no frames: it has the
+// operations every stream has (SimStreamEngine.h) and these.
 //
 // "CInjectionStream::CreateFrame" [capacity] gives an image frame of format
 // "CInjectionStream::CreateFrame.format" (default 0, Empty) whose buffer holds
@@ -14,7 +15,7 @@
 // Live counter: "frame" (each frame the stream made, while any share of it exists).
 #include <array>
 
-#include "SimFrames.h"
+#include "SimStreamEngine.h"
 
 namespace ZelSim
 {
@@ -78,5 +79,46 @@ namespace ZelSim
         return {Arg(f.Width()),       Arg(f.Height()),  Arg(f.SourceWidth()), Arg(f.SourceHeight()),
                 Arg(f.OffsetX()),     Arg(f.OffsetY()), Arg(size),            Arg(static_cast<int>(f.Format())),
                 overrun ? "overrun" : Arg(Crc32(f.GetData(), size))};
+    }
+
+    // Makes empty frames and takes filled ones (described above).
+    class SimInjectionStream final : public SimBaseStream<ZelDev::CInjectionStream>
+    {
+    public:
+        using SimBaseStream::SimBaseStream;
+
+        CZelError CreateFrame(std::shared_ptr<ZelDev::CImageFrame>& frame, uint32_t capacity) override
+        {
+            CZelError e = Call(Op("CreateFrame"), {Arg(capacity)});
+            if (!Failed(e) && !TakeEmpty(Op("CreateFrame")))
+                frame = MakeInjectionFrame(capacity);
+            return e;
+        }
+        CZelError InjectFrame(std::shared_ptr<ZelDev::CImageFrame> frame) override
+        {
+            CZelError e = Call(Op("InjectFrame"), DescribeInjectedFrame(frame));
+            std::this_thread::sleep_for(std::chrono::milliseconds(GetInt(Op("InjectFrame.delay_ms"), 0)));
+            return e;
+        }
+    };
+
+    template <>
+    struct Kind<ZelDev::CInjectionStream>
+    {
+        static constexpr const char* kName = "CInjectionStream";
+        static constexpr int kFormat = 0;
+    };
+
+    namespace
+    {
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimInjectionStream>(
+            {"CreateFrame", "InjectFrame"},
+            {"CreateFrame.capacity", "CreateFrame.format", "InjectFrame.delay_ms"});
+    }
+
+    template <>
+    std::shared_ptr<ZelDev::CInjectionStream> MakeStream<ZelDev::CInjectionStream>(const StreamOrigin& origin)
+    {
+        return MakeAttached<SimInjectionStream>(origin);
     }
 }

@@ -4,6 +4,11 @@
 // arguments and returns the result the tests scripted for it (success by default). Tests reach
 // this through the ZelSimControl extension.
 //
+// Scripting keys: every source of the stand-in declares the values it reads and the operations
+// that can be scripted to fail or give an empty result (a KeyDeclaration at namespace scope,
+// beside the code that uses them). Scripting a key nobody declared throws std::invalid_argument
+// naming the key: a mistyped key is an error, not a silent default.
+//
 // The journal records only while a test has turned it on (SetJournaling): a stand-in left
 // running for days, polled millions of times, keeps no record of it. While the journal is off
 // and nothing is scripted, Call() and the other queries of a frame's path return at once: no
@@ -34,6 +39,32 @@ namespace ZelSim
     // A scripted out-value: a number, a real, a text or a list of reals.
     using Value = std::variant<long long, double, std::string, std::vector<double>>;
 
+    // Whether an SDK result is a failure.
+    inline bool Failed(const ZelDev::CZelError& error) { return static_cast<int>(error) != 0; }
+
+    // `first` followed by `second`.
+    inline Args Joined(Args first, const Args& second)
+    {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    }
+
+    // The scripting keys the stand-in knows: values (SetValue, ClearValue) and operations
+    // (ScriptFailure, ScriptEmpty).
+    enum class KeyKind
+    {
+        Value,
+        Operation,
+    };
+    void DeclareKeys(KeyKind kind, const Args& keys);
+    bool KnownKey(KeyKind kind, const std::string& key);
+
+    // Declares keys as the stand-in's library loads.
+    struct KeyDeclaration
+    {
+        KeyDeclaration(KeyKind kind, const Args& keys) { DeclareKeys(kind, keys); }
+    };
+
     // Whether the journal records (off when the process starts; Reset leaves it as it is).
     void SetJournaling(bool on);
     bool Journaling();
@@ -55,7 +86,7 @@ namespace ZelSim
         return Scripted(op);
     }
 
-    // Scripting (the tests' side).
+    // Scripting (the tests' side); an unknown key throws std::invalid_argument.
     void ScriptFailure(const std::string& op, int code, const std::string& text, int count);
     void ScriptEmpty(const std::string& op, int count);
     void SetValue(const std::string& key, Value value);

@@ -1,0 +1,482 @@
+// The stand-in's stream engine: one engine (state, delivery thread, latest frame) shared by every
+// kind, the operations every stream has and those several kinds share. Each kind's own source
+// (SimDepth.cpp, SimSlam.cpp, ...) builds its stream class on these, makes its frames and
+// declares its scripting keys; SimStreams.h describes what every stream does.
+//
+// Settings (values), read when a stream starts:
+//   "stream.fps"    frames per second (real, default 30)
+//   "stream.flood"  1: produce frames back to back; a frame request then returns the newest
+//                   frame at once (possibly one it returned before), a callback gets frames as
+//                   fast as it takes them
+//   "frame.width", "frame.height"   image size (default 640 x 480)
+//   "frame.format"  SDK image format number (default: the kind's; see its source); bytes per
+//                   pixel follow the format (SimImageFormats.h; 2 for a number that is no pixel
+//                   format)
+//   "frame.<Member>"  overrides a metadata member of every frame (SimFrames.h)
+//
+// Operations (journal and scripting) of every stream, with <S> the SDK stream class, e.g.
+// "CDepthStream": "<S>::Init", "<S>::Start" [options], "<S>::Stop", "<S>::Terminate",
+// "<S>::State" (value "<S>::State.state" overrides the state reported), "<S>::ChannelID(text)"
+// (value "<S>::ChannelID(text).id": the text it fills, also when scripted to fail; default the
+// streamer name), "<S>::ChannelID(number)" (value "<S>::ChannelID(number).id"; default the
+// channel the stream was created with, 0 for 0xFFFFFFFF), "<S>::SetFrameTimeout" [ms],
+// "<S>::Record" / "<S>::Snapshot" [path, options, count].
+// Of every stream that delivers frames: "<S>::GetFrame" [flags] (empty: success without a
+// frame), "<S>::Register" [set|empty, flags]; not journaled, scripted per delivery:
+// "<S>::Callback" (a failure: the callback receives that error; empty: it receives no frame).
+// Shared by some kinds: "<S>::SetCroppingROI" [first, second], "<S>::Start(flag)" [flag], and the
+// depth filters' "<S>::Get<Filter>" / "<S>::Set<Filter>" (DisparityParams, TemporalFilterParams,
+// OutlierRemoveParams, HoleFillParams, StaticTemporalParams, BlobParams: what was set last).
+// Out-values are written on success only.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "SimCore.h"
+#include "SimEventThread.h"
+#include "SimFrames.h"
+#include "SimStreams.h"
+#include "ZelStreams.h"
+
+namespace ZelSim
+{
+    using ZelDev::CZelError;
+
+    constexpr int kEventWaitTimeout = 0x050003E8;
+    constexpr int kStreamWrongState = 0x050003E9;
+    constexpr uint32_t kDefaultTimeoutMs = 2000;
+
+    inline CZelError WrongState() { return CZelError(kStreamWrongState, "The stream is not started"); }
+
+    // What a stream reads from the scripted values when it starts.
+    struct Settings
+    {
+        uint32_t width = 640;
+        uint32_t height = 480;
+        int format = 0;
+        double fps = 30;
+        bool flood = false;
+        FrameMeta meta;
+
+        static Settings Read(int defaultFormat)
+        {
+            Settings s;
+            s.width = static_cast<uint32_t>(GetInt("frame.width", 640));
+            s.height = static_cast<uint32_t>(GetInt("frame.height", 480));
+            s.format = static_cast<int>(GetInt("frame.format", defaultFormat));
+            s.fps = GetDouble("stream.fps", 30);
+            s.flood = GetInt("stream.flood", 0) != 0;
+            s.meta = FrameMeta::Read();
+            return s;
+        }
+
+        ImageSpec Image(uint32_t seed, uint32_t index) const
+        {
+            return ImageSpec::Pattern(width, height, format, seed, index);
+        }
+    };
+
+
+    // What each kind's source says of it: the SDK class name (the prefix of its operation names),
+    // the image format its frames default to and, for a kind that delivers frames, frame n before
+    // its metadata is applied:
+    //   static constexpr const char* kName; static constexpr int kFormat;
+    //   static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& settings);
+    template <class Stream>
+    struct Kind;
+
+    // Frame n of a kind.
+    template <class Stream>
+    std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame(uint32_t index, const Settings& s)
+    {
+        auto frame = Kind<Stream>::Content(index, s);
+        s.meta.Apply(*frame, index);
+        return frame;
+    }
+
+    // The content of a depth or image frame: frame n's pattern (SimStreams.h).
+    inline std::shared_ptr<ZelDev::CBaseFrame> ImageContent(uint32_t index, const Settings& s)
+    {
+        return std::make_shared<SimImage>(s.Image(index, index), true);
+    }
+
+    // State, delivery thread and latest frame of one stream. The delivery thread holds a share of
+    // the engine, so a stream destroyed on its own delivery thread (its last share dropped by a
+    // callback) leaves the thread to finish on its own.
+    class Engine : public std::enable_shared_from_this<Engine>
+    {
+    public:
+        using Produce = std::shared_ptr<const ZelDev::CBaseFrame> (*)(uint32_t, const Settings&);
+        using Deliver = std::function<void(const std::shared_ptr<const ZelDev::CBaseFrame>&)>;
+
+        Engine(int defaultFormat, Produce produce) : mDefaultFormat(defaultFormat), mProduce(produce) {}
+
+        void SetDeliver(Deliver deliver) { mDeliver = std::move(deliver); }
+
+        ZelDev::EStreamState State()
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            return mState;
+        }
+
+        void Init()
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mState == ZelDev::eUninitialized)
+                mState = ZelDev::eInitialized;
+        }
+
+        // Reads the settings and starts delivering (no second start while started).
+        void Start();
+
+        // Ends delivery and waits for the delivery thread (and a callback in flight), unless
+        // called on that thread.
+        void Stop(ZelDev::EStreamState next);
+
+        void SetTimeout(uint32_t ms)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mTimeoutMs = ms;
+        }
+
+        // The next frame of the current run that no request has returned yet (the newest at
+        // once when flooding), waiting up to the frame time-out.
+        CZelError Poll(std::shared_ptr<const ZelDev::CBaseFrame>& frame);
+
+        bool OnDeliveryThread()
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            return mDeliveryThread == std::this_thread::get_id();
+        }
+
+    private:
+        void Loop(uint64_t generation);
+
+        const int mDefaultFormat;
+        const Produce mProduce;
+        Deliver mDeliver;
+
+        std::mutex mMutex;
+        std::condition_variable mChanged;
+        ZelDev::EStreamState mState = ZelDev::eUninitialized;
+        Settings mSettings;
+        uint32_t mTimeoutMs = kDefaultTimeoutMs;
+        uint64_t mGeneration = 0;
+        EventThread mThread;
+        std::thread::id mDeliveryThread;
+        std::atomic<uint32_t> mFrameCount{0};
+        std::shared_ptr<const ZelDev::CBaseFrame> mLatest;
+        uint64_t mLatestSeq = 0;
+        uint64_t mPolledSeq = 0;
+    };
+
+
+    // The operations every stream has.
+    template <class Stream>
+    class SimBaseStream : public Stream
+    {
+    public:
+        using SdkStream = Stream;
+
+        // The operations and values of the layer and those below it, without the class name.
+        static Args Operations()
+        {
+            return {"Init", "Start", "Stop", "Terminate", "State", "ChannelID(text)", "ChannelID(number)",
+                    "SetFrameTimeout", "Record", "Snapshot"};
+        }
+        static Args Values() { return {"State.state", "ChannelID(text).id", "ChannelID(number).id"}; }
+
+        explicit SimBaseStream(const StreamOrigin& origin, Engine::Produce produce = nullptr)
+            : mOrigin(origin), mEngine(std::make_shared<Engine>(Kind<Stream>::kFormat, produce))
+        {
+        }
+        ~SimBaseStream() override { mEngine->Stop(ZelDev::eUninitialized); }
+
+        // Called once, right after the stream is made (a stream that delivers frames keeps the
+        // handle its callback passes on).
+        void Attach(const std::shared_ptr<Stream>&) {}
+
+        CZelError Init() override { return Act("Init", {}, [this] { mEngine->Init(); }); }
+        CZelError Start(const std::string& options) override
+        {
+            return Act("Start", {options}, [this] { mEngine->Start(); });
+        }
+        CZelError Stop() override
+        {
+            return Act("Stop", {}, [this] { mEngine->Stop(ZelDev::eInitialized); });
+        }
+        CZelError Terminate() override
+        {
+            return Act("Terminate", {}, [this] { mEngine->Stop(ZelDev::eUninitialized); });
+        }
+
+        ZelDev::EStreamState State() override
+        {
+            Call(Op("State"));
+            return static_cast<ZelDev::EStreamState>(GetInt(Op("State.state"), mEngine->State()));
+        }
+
+        CZelError ChannelID(std::string& channelId) override
+        {
+            CZelError e = Call(Op("ChannelID(text)"));
+            channelId = GetString(Op("ChannelID(text).id"), mOrigin.name);
+            return e;
+        }
+
+        CZelError ChannelID(uint32_t& channelId) override
+        {
+            CZelError e = Call(Op("ChannelID(number)"));
+            if (!Failed(e))
+                channelId = static_cast<uint32_t>(GetInt(
+                    Op("ChannelID(number).id"), mOrigin.channelId == 0xFFFFFFFF ? 0 : mOrigin.channelId));
+            return e;
+        }
+
+        void SetFrameTimeout(uint32_t timeout) override
+        {
+            Call(Op("SetFrameTimeout"), {Arg(timeout)});
+            mEngine->SetTimeout(timeout);
+        }
+
+        CZelError Record(const std::string& path, const std::string& options, uint64_t count) override
+        {
+            return Call(Op("Record"), {path, options, Arg(count)});
+        }
+
+        CZelError Snapshot(const std::string& path, const std::string& options, uint64_t count) override
+        {
+            return Call(Op("Snapshot"), {path, options, Arg(count)});
+        }
+
+    protected:
+        static std::string Op(const char* name) { return std::string(Kind<Stream>::kName) + "::" + name; }
+
+        // Journals the operation and, unless it is scripted to fail, acts.
+        template <typename Action>
+        CZelError Act(const char* name, Args args, Action action)
+        {
+            CZelError e = Call(Op(name), std::move(args));
+            if (!Failed(e))
+                action();
+            return e;
+        }
+
+        const StreamOrigin mOrigin;
+        const std::shared_ptr<Engine> mEngine;
+
+    private:
+        LiveToken mToken{"stream"};
+    };
+
+    // A stream that delivers frames: the frame request and the callback.
+    template <class Stream>
+    class SimFrameStream : public SimBaseStream<Stream>
+    {
+    public:
+        using F = typename Stream::FrameType;
+        using Callback = typename Stream::CallbackFunction;
+        using Base = SimBaseStream<Stream>;
+
+        static Args Operations() { return Joined(Base::Operations(), {"GetFrame", "Register", "Callback"}); }
+
+        explicit SimFrameStream(const StreamOrigin& origin) : Base(origin, &MakeFrame<Stream>) {}
+
+        void Attach(const std::shared_ptr<Stream>& self)
+        {
+            std::weak_ptr<SimFrameStream> weak = std::static_pointer_cast<SimFrameStream>(self);
+            this->mEngine->SetDeliver([weak](const std::shared_ptr<const ZelDev::CBaseFrame>& frame) {
+                if (auto stream = weak.lock())
+                    stream->Deliver(stream, frame);
+            });
+        }
+
+        CZelError GetFrame(std::shared_ptr<const F>& frame, int32_t flags) override
+        {
+            // Never destroyed: a stream that outlives the process's static objects may still be polled.
+            static const std::string& op = *new std::string(Base::Op("GetFrame"));
+            CZelError e = CallDescribed(op, [flags] { return Args{Arg(flags)}; });
+            if (Failed(e))
+                return e;
+            if (TakeEmpty(op))
+            {
+                frame.reset();
+                return e;
+            }
+            std::shared_ptr<const ZelDev::CBaseFrame> latest;
+            e = this->mEngine->Poll(latest);
+            if (!Failed(e))
+                frame = std::static_pointer_cast<const F>(latest);
+            return e;
+        }
+
+        // Returns once no call of the callback it replaces is running (unless called from
+        // that callback). Calls that start after the replacement do not hold it up.
+        CZelError Register(Callback callback, int32_t flags) override
+        {
+            CZelError e = Call(Base::Op("Register"), {callback ? "set" : "empty", Arg(flags)});
+            if (Failed(e))
+                return e;
+            const bool wait = !this->mEngine->OnDeliveryThread();
+            auto next = callback ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
+            std::unique_lock<std::mutex> lock(mCallbackMutex);
+            auto previous = std::exchange(mCallback, std::move(next));
+            const uint64_t replaced = mCallsStarted;
+            if (wait)
+                mCallIdle.wait(lock, [&] { return mCallsEnded >= replaced; });
+            lock.unlock();
+            return e;
+        }
+
+    private:
+        void Deliver(const std::shared_ptr<SimFrameStream>& self, const std::shared_ptr<const ZelDev::CBaseFrame>& frame)
+        {
+            // Never destroyed: a stream that outlives the process's static objects still delivers.
+            static const std::string& op = *new std::string(Base::Op("Callback"));
+            std::shared_ptr<const Callback> callback;
+            {
+                std::lock_guard<std::mutex> lock(mCallbackMutex);
+                if (!mCallback)
+                    return;
+                callback = mCallback;
+                ++mCallsStarted;
+            }
+            std::shared_ptr<const F> delivered;
+            if (!TakeEmpty(op))
+                delivered = std::static_pointer_cast<const F>(frame);
+            try
+            {
+                (*callback)(self, std::move(delivered), Scripted(op));
+            }
+            catch (...)
+            {
+                // A failing receiver must not stop the delivery thread.
+            }
+            callback = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mCallbackMutex);
+                ++mCallsEnded;
+            }
+            mCallIdle.notify_all();
+        }
+
+        // Calls are made one at a time, on the delivery thread. Shared, so that a delivery takes
+        // the callback without copying the function.
+        std::mutex mCallbackMutex;
+        std::condition_variable mCallIdle;
+        std::shared_ptr<const Callback> mCallback;
+        uint64_t mCallsStarted = 0;
+        uint64_t mCallsEnded = 0;
+    };
+
+    // The parameters of the depth post-processing filters, kept as they were last set.
+    template <class Stream>
+    class SimFilterStream : public SimFrameStream<Stream>
+    {
+    public:
+        using SimFrameStream<Stream>::SimFrameStream;
+
+        static Args Operations()
+        {
+            return Joined(SimFrameStream<Stream>::Operations(),
+                          {"GetDisparityParams", "SetDisparityParams", "GetTemporalFilterParams",
+                           "SetTemporalFilterParams", "GetOutlierRemoveParams", "SetOutlierRemoveParams",
+                           "GetHoleFillParams", "SetHoleFillParams", "GetStaticTemporalParams",
+                           "SetStaticTemporalParams", "GetBlobParams", "SetBlobParams"});
+        }
+
+#define ZEL_SIM_FILTER(Name, Record, member)                                                               \
+CZelError Get##Name(ZelDev::Record& params) override                                                   \
+{                                                                                                      \
+    CZelError e = Call(this->Op("Get" #Name));                                                         \
+    std::lock_guard<std::mutex> lock(mFilterMutex);                                                    \
+    if (!Failed(e))                                                                                    \
+        params = member;                                                                               \
+    return e;                                                                                          \
+}                                                                                                      \
+CZelError Set##Name(const ZelDev::Record& params) override                                             \
+{                                                                                                      \
+    CZelError e = Call(this->Op("Set" #Name));                                                         \
+    std::lock_guard<std::mutex> lock(mFilterMutex);                                                    \
+    if (!Failed(e))                                                                                    \
+        member = params;                                                                               \
+    return e;                                                                                          \
+}
+        ZEL_SIM_FILTER(DisparityParams, CDisparityParams, mDisparity)
+        ZEL_SIM_FILTER(TemporalFilterParams, CTemporalFilterParams, mTemporal)
+        ZEL_SIM_FILTER(OutlierRemoveParams, COutlierRemoveParams, mOutlier)
+        ZEL_SIM_FILTER(HoleFillParams, CHoleFillFilterParams, mHoleFill)
+        ZEL_SIM_FILTER(StaticTemporalParams, CStaticTemporalFilterParams, mStaticTemporal)
+        ZEL_SIM_FILTER(BlobParams, CBlobFilterParams, mBlob)
+#undef ZEL_SIM_FILTER
+
+    private:
+        std::mutex mFilterMutex;
+        ZelDev::CDisparityParams mDisparity;
+        ZelDev::CTemporalFilterParams mTemporal;
+        ZelDev::COutlierRemoveParams mOutlier;
+        ZelDev::CHoleFillFilterParams mHoleFill;
+        ZelDev::CStaticTemporalFilterParams mStaticTemporal;
+        ZelDev::CBlobFilterParams mBlob;
+    };
+
+    // Cropping, journaled only.
+    template <class Base>
+    class WithCropping : public Base
+    {
+    public:
+        using Base::Base;
+        static Args Operations() { return Joined(Base::Operations(), {"SetCroppingROI"}); }
+        CZelError SetCroppingROI(uint32_t first, uint32_t second) override
+        {
+            return Call(this->Op("SetCroppingROI"), {Arg(first), Arg(second)});
+        }
+    };
+
+    // The start with a flag.
+    template <class Base>
+    class WithFlagStart : public Base
+    {
+    public:
+        using Base::Base;
+        static Args Operations() { return Joined(Base::Operations(), {"Start(flag)"}); }
+        using Base::Start;
+        CZelError Start(bool flag) override
+        {
+            return this->Act("Start(flag)", {Arg(flag)}, [this] { this->mEngine->Start(); });
+        }
+    };
+
+
+    // A new stand-in stream of class C.
+    template <class C>
+    std::shared_ptr<typename C::SdkStream> MakeAttached(const StreamOrigin& origin)
+    {
+        auto stream = std::make_shared<C>(origin);
+        stream->Attach(stream);
+        return stream;
+    }
+
+    // Declares the operations and values of stream class C, its layers' and its own, each named
+    // "<S>::<name>" (for one variable at namespace scope of the kind's source).
+    template <class C>
+    KeyDeclaration DeclareStreamKeys(const Args& ownOperations = {}, const Args& ownValues = {})
+    {
+        const std::string prefix = std::string(Kind<typename C::SdkStream>::kName) + "::";
+        auto named = [&](const Args& names) {
+            Args keys;
+            for (const std::string& name : names)
+                keys.push_back(prefix + name);
+            return keys;
+        };
+        DeclareKeys(KeyKind::Operation, named(Joined(C::Operations(), ownOperations)));
+        return KeyDeclaration(KeyKind::Value, named(Joined(C::Values(), ownValues)));
+    }
+}
