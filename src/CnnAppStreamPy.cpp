@@ -40,8 +40,8 @@ namespace
 
 const ZelDev::CCnnAppFrame& CCnnAppFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mCnnAppFrame, "CnnApp Frame hasn't initilized");
-    return *mCnnAppFrame;
+    ZEL_FRAME_GUARD(FramePtr(), "CnnApp Frame hasn't initilized");
+    return *FramePtr();
 }
 
 std::vector<CRecognizedFacePy> CCnnAppFramePy::FaceData() const

@@ -58,8 +58,8 @@ uint32_t CFeaturesTrackingParsedDataPy::Y() const { return RoundCoordinate(mPars
 
 const ZelDev::CFeaturesTrackingFrame& CFeaturesTrackingFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mFeaturesTrackingFrame, kFrameNotInitialised);
-    return *mFeaturesTrackingFrame;
+    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    return *FramePtr();
 }
 
 const std::vector<CFeaturesTrackingParsedDataPy>& CFeaturesTrackingFramePy::ParsedData()

@@ -12,8 +12,8 @@
 
 const ZelDev::CImuFrame& CImuFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mImuFrame, "Imu Frame hasn't initilized");
-    return *mImuFrame;
+    ZEL_FRAME_GUARD(FramePtr(), "Imu Frame hasn't initilized");
+    return *FramePtr();
 }
 
 ZelPy::MapImuTypePoint3D CImuFramePy::SensorsData() const

@@ -15,15 +15,15 @@ namespace
 {
     constexpr const char* kFrameNotInitialised = "PointCloud Frame hasn't initilized";
 
-    using PointCloudShare = std::shared_ptr<const ZelDev::CPointCloudFrame>;
+    using PointCloudShare = std::shared_ptr<const ZelDev::CBaseFrame>;
 }
 
 // --- the frame ----------------------------------------------------------------------------------
 
 const ZelDev::CPointCloudFrame& CPointCloudFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mPointCloudFrame, kFrameNotInitialised);
-    return *mPointCloudFrame;
+    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    return *FramePtr();
 }
 
 // The count the frame asks for (point count times bytes per point, in items) is cut to what the
@@ -39,7 +39,7 @@ py::array CPointCloudFramePy::View() const
     const uint64_t fits = data ? frame.GetDataSize() / sizeof(Item) : 0;
     const auto count = static_cast<py::ssize_t>(std::min(asked, fits));
 
-    auto share = std::make_unique<PointCloudShare>(mPointCloudFrame);
+    auto share = std::make_unique<PointCloudShare>(FrameShare());
     py::capsule owner(share.get(), [](void* pointer) { delete static_cast<PointCloudShare*>(pointer); });
     share.release();
     return py::array(py::dtype::of<Item>(), {count}, {static_cast<py::ssize_t>(sizeof(Item))}, data, owner);

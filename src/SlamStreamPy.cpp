@@ -14,8 +14,8 @@
 
 const ZelDev::CSlamFrame& CSlamFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mSlamFrame, "Slam Frame hasn't initilized");
-    return *mSlamFrame;
+    ZEL_FRAME_GUARD(FramePtr(), "Slam Frame hasn't initilized");
+    return *FramePtr();
 }
 
 ZelDev::CSlamPose CSlamFramePy::Pose4x4BodyToWorld() const { return Frame().PoseBodyToWorld; }

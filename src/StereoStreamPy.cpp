@@ -37,8 +37,8 @@ void CStereoStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 
 CStereoImagePy CStereoFramePy::Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const
 {
-    ZEL_FRAME_GUARD(mStereoFrame, "Stereo Frame hasn't initilized");
-    return CStereoImagePy(mStereoFrame, ((*mStereoFrame).*side)());
+    ZEL_FRAME_GUARD(FramePtr(), "Stereo Frame hasn't initilized");
+    return CStereoImagePy(FrameShare(), (FramePtr()->*side)());
 }
 
 CStereoImagePy CStereoFramePy::LeftFrame() const { return Half(&ZelDev::CStereoImageFrame::GetLeftFrame); }
@@ -62,7 +62,7 @@ namespace
 
 void CStereoFramePy::Save(const std::string& fileName) const
 {
-    if (!mStereoFrame)
+    if (!FramePtr())
     {
         SaveProblem("Stereo Frame hasn't initilized");
         return;
@@ -72,7 +72,7 @@ void CStereoFramePy::Save(const std::string& fileName) const
         SaveProblem("embedded null byte in the file name");
         return;
     }
-    const std::vector<const ZelDev::CImageFrame*> halves = Halves(*mStereoFrame);
+    const std::vector<const ZelDev::CImageFrame*> halves = Halves(*FramePtr());
     if (halves.empty())
     {
         SaveProblem("the stereo frame holds no image");

@@ -141,7 +141,7 @@ public:
         std::shared_ptr<const Frame> frame;
         ZEL_STREAM_GUARD();
         ZEL_CHECK(ZelPy::WithoutGil([this, &frame] { return this->mStream->GetFrame(frame, 0); }), "err");
-        return FramePy(frame);
+        return FramePy(std::move(frame));
     }
 };
 

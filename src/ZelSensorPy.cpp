@@ -98,7 +98,7 @@ namespace
     {
         std::shared_ptr<const Result> result;
         ZEL_CHECK(ZelPy::WithoutGil([&] { return call(result); }), "err");
-        frame = FramePy(result);
+        frame = FramePy(std::move(result));
     }
 
     // Replaces the stream kept in a slot and wraps the new one.
