@@ -60,6 +60,9 @@ public:
     using CStreamPy<ZelDev::CCnnAppStream, ZelDev::CCnnAppFrame, CCnnAppStreamPy, CCnnAppFramePy>::CStreamPy;
     ~CCnnAppStreamPy() override = default;
 
+    // "Start"() starts the application with no network.
+    static ZelDev::CZelError StartStream(ZelDev::CCnnAppStream& stream);
+
     void Init(ZelDev::CCnnAppFrame::EOutputType outputType);
     // Starts the application with a network description (and its options; none when omitted).
     void Start(const std::string& network);

@@ -58,8 +58,7 @@ public:
     void PointCloudFPS(unsigned int fps);
     Factor DecimationFactor() const;
     void DecimationFactor(const Factor& factor);
-    ZelDev::CDisparityParams DisparityParams() const;
-    void DisparityParams(const ZelDev::CDisparityParams& params);
+    ZEL_DECLARE_DISPARITY_PARAMS()
 
 private:
     uint32_t mFps = 1;

@@ -13,25 +13,21 @@
 
 // The stereo stream's own operations report a missing stream with the SDK's own text, and a
 // refusal under the name "res".
-#define ZEL_STEREO_GUARD()                                                                                 \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                        \
-              static_cast<std::string>(::ZelDev::CZelError(::ZelDev::eServiceNotInitaliazed)))
-
 void CStereoStreamPy::Init(ZelDev::CStereoImageStream::EOutputFormat format)
 {
-    ZEL_STEREO_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }), "res");
 }
 
 void CStereoStreamPy::Start(bool flag)
 {
-    ZEL_STEREO_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }), "res");
 }
 
 void CStereoStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
-    ZEL_STEREO_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->SetCroppingROI(first, second), "res");
 }
 
@@ -131,14 +127,10 @@ void BindStereoStream(py::module_& m)
 {
     using Stereo = CStereoStreamPy;
     ZelPy::StreamClass<Stereo> stream(m, "StereoS");
-    ZelPy::Class<Stereo>& cls = stream.Class();
-    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(cls);
-    stream.Constructors();
-    stream.Init();
-    cls.def("Init", &Stereo::Init);
-    stream.Common();
-    cls.def("Start", &Stereo::Start);
-    stream.GetFrame();
-    ZelPy::DefRegister(cls, ZEL_HERE);
+    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(stream.Class());
+    ZelPy::OwnOperations<Stereo> own;
+    own.beforeStart = [](ZelPy::Class<Stereo>& cls) { cls.def("Init", &Stereo::Init); };
+    own.beforeGetFrame = [](ZelPy::Class<Stereo>& cls) { cls.def("Start", &Stereo::Start); };
+    ZelPy::Class<Stereo>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
     cls.def("SetCroppingROI", &Stereo::SetCroppingROI);
 }
