@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include <pybind11/pybind11.h>
 
@@ -20,7 +21,9 @@ public:
     CBaseFramePy() = default;
     explicit CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame> frame) : mBaseFrame(std::move(frame)) {}
     CBaseFramePy(const CBaseFramePy& other) = default;
+    CBaseFramePy(CBaseFramePy&& other) noexcept = default;
     CBaseFramePy& operator=(const CBaseFramePy& other) = default;
+    CBaseFramePy& operator=(CBaseFramePy&& other) noexcept = default;
     virtual ~CBaseFramePy() = default;
 
     uint64_t Timestamp() const;
@@ -41,4 +44,20 @@ public:
 
 protected:
     std::shared_ptr<const ZelDev::CBaseFrame> mBaseFrame;
+};
+
+// A frame class of one SDK frame type. The base's share of the SDK frame is its only one; the
+// typed reads cast it. Copies and moves are the base's (a move moves the share).
+template <class SdkFrame>
+class CFramePy : public CBaseFramePy
+{
+public:
+    using Frame = SdkFrame;
+
+    CFramePy() = default;
+    explicit CFramePy(std::shared_ptr<const SdkFrame> frame) noexcept : CBaseFramePy(std::move(frame)) {}
+
+protected:
+    // The SDK frame, or null when the wrapper holds none.
+    const SdkFrame* FramePtr() const noexcept { return static_cast<const SdkFrame*>(mBaseFrame.get()); }
 };

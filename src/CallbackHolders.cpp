@@ -4,40 +4,28 @@
 #include <pybind11/pybind11.h>
 
 #include "InterpreterGate.h"
+#include "StreamsPy.h"
+#include "ZelSensorPy.h"
 
 namespace py = pybind11;
-
-// Created empty when the library is loaded, in this order.
-ZelPy::CCallbackHolder<CDepthStreamPy, CImageFramePy, CZelErrorPy> gDepthStreamCallback;
-ZelPy::CCallbackHolder<CFeaturesTrackingStreamPy, CFeaturesTrackingFramePy, CZelErrorPy>
-    gFeaturesTrackingStreamCallback;
-ZelPy::CCallbackHolder<CImageStreamPy, CImageFramePy, CZelErrorPy> gImageStreamCallback;
-ZelPy::CCallbackHolder<CImuStreamPy, CImuFramePy, CZelErrorPy> gImuStreamCallback;
-ZelPy::CCallbackHolder<CZelSensorPy, ZelDev::EConnectionState, CZelErrorPy> gSensorCallback;
-ZelPy::CCallbackHolder<CStereoStreamPy, CStereoFramePy, CZelErrorPy> gStereoStreamCallback;
-ZelPy::CCallbackHolder<CSlamStreamPy, CSlamFramePy, CZelErrorPy> gSlamStreamCallback;
-ZelPy::CCallbackHolder<CHistogramStreamPy, CHistogramFramePy, CZelErrorPy> gHistogramStreamCallback;
-ZelPy::CCallbackHolder<CPointCloudStreamPy, CPointCloudFramePy, CZelErrorPy> gPointCloudStreamCallback;
-ZelPy::CCallbackHolder<CCnnAppStreamPy, CCnnAppFramePy, CZelErrorPy> gCnnAppStreamCallback;
-ZelPy::CCallbackHolder<CCnnStreamPy, CCnnFramePy, CZelErrorPy> gCnnStreamCallback;
 
 namespace ZelPy
 {
     namespace
     {
+        template <class StreamPy>
+        void ReleaseStreamCallable()
+        {
+            if constexpr (StreamKind<StreamPy>::kPrefix != nullptr)
+                gCallbackHolder<StreamPy>.Set(nullptr);
+        }
+
         void ReleaseCallables()
         {
-            gDepthStreamCallback.Set(nullptr);
-            gFeaturesTrackingStreamCallback.Set(nullptr);
-            gImageStreamCallback.Set(nullptr);
-            gImuStreamCallback.Set(nullptr);
-            gSensorCallback.Set(nullptr);
-            gStereoStreamCallback.Set(nullptr);
-            gSlamStreamCallback.Set(nullptr);
-            gHistogramStreamCallback.Set(nullptr);
-            gPointCloudStreamCallback.Set(nullptr);
-            gCnnAppStreamCallback.Set(nullptr);
-            gCnnStreamCallback.Set(nullptr);
+#define ZEL_RELEASE_KIND(StreamPy, ...) ReleaseStreamCallable<StreamPy>();
+            ZEL_STREAM_KINDS(ZEL_RELEASE_KIND)
+#undef ZEL_RELEASE_KIND
+            gCallbackHolder<CZelSensorPy>.Set(nullptr);
         }
 
         // At interpreter exit, with the interpreter lock held: no static callback is running

@@ -16,27 +16,7 @@
 #include "ZelEnums.h"
 #include "ZelErrorPy.h"
 
-class CDepthStreamPy;
-class CFeaturesTrackingStreamPy;
-class CImageStreamPy;
-class CImuStreamPy;
-class CStereoStreamPy;
-class CSlamStreamPy;
-class CHistogramStreamPy;
-class CPointCloudStreamPy;
-class CCnnAppStreamPy;
-class CCnnStreamPy;
 class CZelSensorPy;
-
-class CImageFramePy;
-class CFeaturesTrackingFramePy;
-class CImuFramePy;
-class CStereoFramePy;
-class CSlamFramePy;
-class CHistogramFramePy;
-class CPointCloudFramePy;
-class CCnnAppFramePy;
-class CCnnFramePy;
 
 namespace ZelPy
 {
@@ -98,21 +78,25 @@ namespace ZelPy
         std::atomic<bool> mStored{false};
     };
 
+    // The arguments of the callables an owner class keeps: (stream, frame, error value) for a stream
+    // class, (sensor, connection state, error value) for the sensor.
+    template <class Owner>
+    struct CallbackHolderOf
+    {
+        using Type = CCallbackHolder<Owner, typename Owner::FrameWrapper, CZelErrorPy>;
+    };
+    template <>
+    struct CallbackHolderOf<CZelSensorPy>
+    {
+        using Type = CCallbackHolder<CZelSensorPy, ZelDev::EConnectionState, CZelErrorPy>;
+    };
+
+    // The holder of an owner class's callable, created empty when the library is loaded.
+    template <class Owner>
+    inline typename CallbackHolderOf<Owner>::Type gCallbackHolder;
+
     // Registers, with the interpreter's exit functions, the closing of the interpreter gate
     // (InterpreterGate.h) followed by the release of every stored callable, while the interpreter
     // still runs. Called once, at import.
     void InstallCallbackExitHook();
 }
-
-extern ZelPy::CCallbackHolder<CDepthStreamPy, CImageFramePy, CZelErrorPy> gDepthStreamCallback;
-extern ZelPy::CCallbackHolder<CFeaturesTrackingStreamPy, CFeaturesTrackingFramePy, CZelErrorPy>
-    gFeaturesTrackingStreamCallback;
-extern ZelPy::CCallbackHolder<CImageStreamPy, CImageFramePy, CZelErrorPy> gImageStreamCallback;
-extern ZelPy::CCallbackHolder<CImuStreamPy, CImuFramePy, CZelErrorPy> gImuStreamCallback;
-extern ZelPy::CCallbackHolder<CZelSensorPy, ZelDev::EConnectionState, CZelErrorPy> gSensorCallback;
-extern ZelPy::CCallbackHolder<CStereoStreamPy, CStereoFramePy, CZelErrorPy> gStereoStreamCallback;
-extern ZelPy::CCallbackHolder<CSlamStreamPy, CSlamFramePy, CZelErrorPy> gSlamStreamCallback;
-extern ZelPy::CCallbackHolder<CHistogramStreamPy, CHistogramFramePy, CZelErrorPy> gHistogramStreamCallback;
-extern ZelPy::CCallbackHolder<CPointCloudStreamPy, CPointCloudFramePy, CZelErrorPy> gPointCloudStreamCallback;
-extern ZelPy::CCallbackHolder<CCnnAppStreamPy, CCnnAppFramePy, CZelErrorPy> gCnnAppStreamCallback;
-extern ZelPy::CCallbackHolder<CCnnStreamPy, CCnnFramePy, CZelErrorPy> gCnnStreamCallback;

@@ -3,7 +3,7 @@
 //
 // Each stream class registers one static function with its SDK stream and keeps the Python
 // callable in its class's holder (CallbackHolders.h): registering on any object of a class
-// replaces the callable for all objects of that class. A kind is one row of CallbackTraits.
+// replaces the callable for all objects of that class. A kind is one row of StreamKinds.h.
 //
 // On an SDK thread the static callback
 // - returns at once, touching nothing, once the interpreter is exiting (InterpreterGate.h);
@@ -32,6 +32,7 @@
 #include "ClassPy.h"
 #include "GuardedCall.h"
 #include "InterpreterGate.h"
+#include "StreamKinds.h"
 #include "StreamPy.h"
 #include "ZelErrorPy.h"
 #include "ZelException.h"
@@ -40,57 +41,25 @@ namespace ZelPy
 {
     namespace py = pybind11;
 
-    // What a kind's "Register" does when the SDK refuses.
-    enum class ERefusal
-    {
-        // A callable refused raises; the refusal of the empty function is ignored.
-        eRaise,
-        // Both raise (the holder is cleared first for the empty function).
-        eRaiseAlsoOnUnregister,
-        // Nothing raises: the SDK's result is returned as an error value.
-        eReturn,
-    };
-
-    // Specialised for each stream class that delivers frames to a callback:
-    //   Holder()        the class's holder
-    //   kPrefix         the class's name in its standard-output lines, up to "empty ..."
-    //   kNotInitialised the "Register" text for a wrapper without an SDK stream (null: the SDK's
-    //                   text for the code)
-    //   kRefusal        what a refused registration does
+    // The kinds that deliver frames to a callable, as their rows (StreamKinds.h) give them, with
+    // their holder.
     template <class StreamPy>
-    struct CallbackTraits;
-
-#define ZEL_CALLBACK_KIND(StreamPy, HolderName, Prefix, NotInitialised, Refusal)                           \
-    template <>                                                                                            \
-    struct CallbackTraits<StreamPy>                                                                        \
-    {                                                                                                      \
-        static auto& Holder() { return HolderName; }                                                       \
-        static constexpr const char* kPrefix = Prefix;                                                     \
-        static constexpr const char* kNotInitialised = NotInitialised;                                     \
-        static constexpr ERefusal kRefusal = ERefusal::Refusal;                                            \
+    struct CallbackTraits : StreamKind<StreamPy>
+    {
+        static_assert(StreamKind<StreamPy>::kPrefix != nullptr, "the kind has no callback");
+        // Whether the static callback reports a missing callable or frame on standard output.
+        static constexpr bool kWritesLines = true;
+        static auto& Holder() { return gCallbackHolder<StreamPy>; }
     };
 
-    ZEL_CALLBACK_KIND(CDepthStreamPy, gDepthStreamCallback, "CDepthStreamPy::CallBack ",
-                      "Depth Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CImageStreamPy, gImageStreamCallback, "CImageStreamPy::CallBack ",
-                      "Image Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CStereoStreamPy, gStereoStreamCallback, "CStereoStreamPy::CallBack ", nullptr,
-                      eRaiseAlsoOnUnregister)
-    ZEL_CALLBACK_KIND(CImuStreamPy, gImuStreamCallback, "CImuStreamPy::CallBack ",
-                      "Imu Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CFeaturesTrackingStreamPy, gFeaturesTrackingStreamCallback,
-                      "CFeaturesTrackingStreamPy::CallBack ", "FeaturesTracking Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CSlamStreamPy, gSlamStreamCallback, "CSlamStreamPy::CallBack() - ",
-                      "Slam Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CHistogramStreamPy, gHistogramStreamCallback, "CHistogramStreamPy::CallBack ",
-                      "Histogram Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CPointCloudStreamPy, gPointCloudStreamCallback, "CPointCloudStreamPy::CallBack ",
-                      "PointCloud Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CCnnAppStreamPy, gCnnAppStreamCallback, "CCnnAppStreamPy::CallBack ",
-                      "CnnApp Stream hasn't initilized", eRaise)
-    ZEL_CALLBACK_KIND(CCnnStreamPy, gCnnStreamCallback, "CCnnStreamPy::CallBack ", "Stream didn't initilized",
-                      eReturn)
-#undef ZEL_CALLBACK_KIND
+    // The sensor's connection-state callback, which writes nothing.
+    template <>
+    struct CallbackTraits<CZelSensorPy>
+    {
+        static constexpr const char* kPrefix = "CZelSensorPy::CallBack";
+        static constexpr bool kWritesLines = false;
+        static auto& Holder() { return gCallbackHolder<CZelSensorPy>; }
+    };
 
     // The holder's function type of a stream class: (stream, frame, error value).
     template <class StreamPy>
@@ -185,12 +154,25 @@ namespace ZelPy
         }
     }
 
-    // The static callback of a stream class, registered with its SDK streams.
-    template <class StreamPy>
-    void StreamCallBack(std::shared_ptr<typename StreamPy::SdkStream> stream,
-                        std::shared_ptr<const typename StreamPy::SdkFrame> frame, ZelDev::CZelError error) noexcept
+    // The second object a callable receives: the frame object of a stream class, the connection
+    // state of the sensor. Under the interpreter lock.
+    template <class Owner, class Frame>
+    py::object SecondObject(std::shared_ptr<const Frame>& frame)
     {
-        using Traits = CallbackTraits<StreamPy>;
+        return NewObject<typename Owner::FrameWrapper>(std::move(frame));
+    }
+    template <class Owner>
+    py::object SecondObject(ZelDev::EConnectionState state)
+    {
+        return py::cast(state);
+    }
+
+    // The static callback of a class that keeps a callable: registered with the SDK streams of a
+    // stream class, or with the SDK sensors.
+    template <class Owner, class SdkOwner, class Second>
+    void CallBack(std::shared_ptr<SdkOwner> owner, Second second, ZelDev::CZelError error) noexcept
+    {
+        using Traits = CallbackTraits<Owner>;
         const CInterpreterEntry entry;
         if (!entry)
             return;
@@ -198,16 +180,21 @@ namespace ZelPy
         {
             if (Traits::Holder().Empty())
             {
-                WriteLine(std::string(Traits::kPrefix) + "empty callback");
+                if constexpr (Traits::kWritesLines)
+                    WriteLine(std::string(Traits::kPrefix) + "empty callback");
                 return;
             }
-            if (!frame)
-                WriteLine(std::string(Traits::kPrefix) + "empty frame. Error " + std::to_string(static_cast<int>(error)));
+            if constexpr (Traits::kWritesLines)
+            {
+                if (!second)
+                    WriteLine(std::string(Traits::kPrefix) + "empty frame. Error " +
+                              std::to_string(static_cast<int>(error)));
+            }
             CallStored(Traits::Holder(), Traits::kPrefix, [&] {
                 py::object value = ErrorObject(error);
-                py::object frameObject = NewObject<typename StreamPy::FrameWrapper>(std::move(frame));
-                py::object streamObject = NewObject<StreamPy>(std::move(stream));
-                return std::array<py::object, 3>{std::move(streamObject), std::move(frameObject), std::move(value)};
+                py::object secondObject = SecondObject<Owner>(second);
+                py::object ownerObject = NewObject<Owner>(std::move(owner));
+                return std::array<py::object, 3>{std::move(ownerObject), std::move(secondObject), std::move(value)};
             });
         }
         catch (...)
@@ -215,6 +202,11 @@ namespace ZelPy
             // Nothing may reach the SDK's thread.
         }
     }
+
+    // The static callback of a stream class.
+    template <class StreamPy>
+    constexpr auto StreamCallBack = &CallBack<StreamPy, typename StreamPy::SdkStream,
+                                              std::shared_ptr<const typename StreamPy::SdkFrame>>;
 
     // "Register" of a stream class (see CallbackTraits for what differs between the kinds). The
     // interpreter lock is released while the SDK registers: the SDK waits for a callback in
@@ -232,17 +224,15 @@ namespace ZelPy
         {
             const int code = ZelDev::eServiceNotInitaliazed;
             if constexpr (returns)
-                return CZelErrorPy(ZelDev::eServiceNotInitaliazed, Traits::kNotInitialised);
-            else if (Traits::kNotInitialised)
-                Raise(place, code, "eServiceNotInitaliazed", Traits::kNotInitialised);
+                return CZelErrorPy(ZelDev::eServiceNotInitaliazed, NotInitialisedText<StreamPy>());
             else
-                Raise(place, code, "eServiceNotInitaliazed", static_cast<std::string>(ZelDev::CZelError(code)));
+                Raise(place, code, "eServiceNotInitaliazed", NotInitialisedText<StreamPy>());
         }
 
         const bool registering = static_cast<bool>(callback);
         typename Stream::CallbackFunction function;
         if (registering)
-            function = &StreamCallBack<StreamPy>;
+            function = StreamCallBack<StreamPy>;
         const ZelDev::CZelError result =
             WithoutGil([&handle, &function] { return handle->Register(std::move(function), 0); });
         const bool refused = static_cast<int>(result) != 0;
@@ -264,13 +254,49 @@ namespace ZelPy
         });
     }
 
-    // Registers, in their order, the operations of a kind that has none of its own among them:
-    // both constructors, "Init"(), "Start" to "ChannelID", "GetFrame" and "Register".
+    // The operations of a kind that stand among the shared ones, each registering its own in the
+    // order of the class's block.
     template <class StreamPy>
-    ZelPy::Class<StreamPy>& DefSharedOperations(StreamClass<StreamPy>& stream, SourcePlace place)
+    struct OwnOperations
     {
-        stream.Constructors().Init().Common().GetFrame();
-        DefRegister(stream.Class(), place);
-        return stream.Class();
+        using Hook = std::function<void(ZelPy::Class<StreamPy>&)>;
+
+        // "__init__"(SDK stream handle) beside "__init__"().
+        bool withHandle = true;
+        // "Init"() without arguments.
+        bool sharedInit = true;
+        // Registered before "Start", before "GetFrame" and before "Register".
+        Hook beforeStart;
+        Hook beforeGetFrame;
+        Hook beforeRegister;
+    };
+
+    // Registers the shared operations of a kind in their order: the constructors, "Init"(),
+    // "Start" to "ChannelID", and for a kind that delivers frames "GetFrame" and "Register"; the
+    // kind's own operations that stand among them come from `own`. `place` is where the kind's
+    // registration stands.
+    template <class StreamPy>
+    ZelPy::Class<StreamPy>& DefSharedOperations(StreamClass<StreamPy>& stream, SourcePlace place,
+                                                const OwnOperations<StreamPy>& own = {})
+    {
+        ZelPy::Class<StreamPy>& cls = stream.Class();
+        const auto run = [&cls](const typename OwnOperations<StreamPy>::Hook& hook) {
+            if (hook)
+                hook(cls);
+        };
+        stream.Constructors(own.withHandle);
+        if (own.sharedInit)
+            stream.Init();
+        run(own.beforeStart);
+        stream.Common();
+        if constexpr (StreamPy::kDeliversFrames)
+        {
+            run(own.beforeGetFrame);
+            stream.GetFrame();
+            run(own.beforeRegister);
+            if constexpr (StreamKind<StreamPy>::kPrefix != nullptr)
+                DefRegister(cls, place);
+        }
+        return cls;
     }
 }

@@ -7,9 +7,6 @@
 #include "EnumsPy.h"
 #include "Registration.h"
 
-#define ZEL_CNN_APP_GUARD()                                                                                \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed", "CnnApp Stream hasn't initilized")
-
 namespace
 {
     // One wrapper record per SDK record of `records`; none for an empty handle.
@@ -40,8 +37,8 @@ namespace
 
 const ZelDev::CCnnAppFrame& CCnnAppFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mCnnAppFrame, "CnnApp Frame hasn't initilized");
-    return *mCnnAppFrame;
+    ZEL_FRAME_GUARD(FramePtr(), "CnnApp Frame hasn't initilized");
+    return *FramePtr();
 }
 
 std::vector<CRecognizedFacePy> CCnnAppFramePy::FaceData() const
@@ -84,21 +81,26 @@ int CCnnAppFramePy::Height() const
 
 void CCnnAppStreamPy::Init(ZelDev::CCnnAppFrame::EOutputType outputType)
 {
-    ZEL_CNN_APP_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }), "err");
+}
+
+ZelDev::CZelError CCnnAppStreamPy::StartStream(ZelDev::CCnnAppStream& stream)
+{
+    return stream.Start(std::string(), std::string());
 }
 
 void CCnnAppStreamPy::Start(const std::string& network) { Start(network, std::string()); }
 
 void CCnnAppStreamPy::Start(const std::string& network, const std::string& options)
 {
-    ZEL_CNN_APP_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(network, options); }), "err");
 }
 
 std::map<unsigned int, std::string> CCnnAppStreamPy::SegmentationLabels()
 {
-    ZEL_CNN_APP_GUARD();
+    ZEL_KIND_GUARD();
     std::map<unsigned int, std::string> ret;
     ZEL_CHECK(mStream->GetSegmentationLabels(ret), "err");
     return ret;
@@ -108,19 +110,19 @@ void CCnnAppStreamPy::EnrollPerson(const std::string& name) { EnrollPerson(name,
 
 void CCnnAppStreamPy::EnrollPerson(const std::string& name, const std::string& options)
 {
-    ZEL_CNN_APP_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->EnrollPerson(name, options), "err");
 }
 
 void CCnnAppStreamPy::DeletePerson(const std::string& name)
 {
-    ZEL_CNN_APP_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->DeletePerson(name), "err");
 }
 
 std::vector<std::string> CCnnAppStreamPy::ListOfFaces()
 {
-    ZEL_CNN_APP_GUARD();
+    ZEL_KIND_GUARD();
     std::vector<std::string> ret;
     ZEL_CHECK(mStream->GetListOfFaces(ret), "err");
     return ret;
@@ -128,7 +130,7 @@ std::vector<std::string> CCnnAppStreamPy::ListOfFaces()
 
 uint32_t CCnnAppStreamPy::ImageChannel()
 {
-    ZEL_CNN_APP_GUARD();
+    ZEL_KIND_GUARD();
     uint32_t channel = 0xFFFFFFFF;
     ZEL_CHECK(mStream->GetImageChannel(channel), "err");
     return channel;
@@ -183,19 +185,19 @@ void BindCnnAppStream(py::module_& m)
 {
     using Stream = CCnnAppStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "CnnAppS");
-    ZelPy::Class<Stream>& cls = stream.Class();
-    stream.Constructors();
-    stream.Init();
-    stream.Common();
-    cls.def("Init", py::overload_cast<ZelDev::CCnnAppFrame::EOutputType>(&Stream::Init));
-    cls.def("Start", py::overload_cast<const std::string&>(&Stream::Start));
-    cls.def("Start", py::overload_cast<const std::string&, const std::string&>(&Stream::Start));
-    stream.GetFrame();
-    cls.def_property_readonly("SegmentationLabels", &Stream::SegmentationLabels);
-    cls.def("EnrollPerson", py::overload_cast<const std::string&>(&Stream::EnrollPerson));
-    cls.def("EnrollPerson", py::overload_cast<const std::string&, const std::string&>(&Stream::EnrollPerson));
-    cls.def("DeletePerson", &Stream::DeletePerson);
-    cls.def_property_readonly("ListOfFaces", &Stream::ListOfFaces);
-    cls.def_property_readonly("ImageChannel", &Stream::ImageChannel);
-    ZelPy::DefRegister(cls, ZEL_HERE);
+    ZelPy::OwnOperations<Stream> own;
+    own.beforeGetFrame = [](ZelPy::Class<Stream>& cls) {
+        cls.def("Init", py::overload_cast<ZelDev::CCnnAppFrame::EOutputType>(&Stream::Init));
+        cls.def("Start", py::overload_cast<const std::string&>(&Stream::Start));
+        cls.def("Start", py::overload_cast<const std::string&, const std::string&>(&Stream::Start));
+    };
+    own.beforeRegister = [](ZelPy::Class<Stream>& cls) {
+        cls.def_property_readonly("SegmentationLabels", &Stream::SegmentationLabels);
+        cls.def("EnrollPerson", py::overload_cast<const std::string&>(&Stream::EnrollPerson));
+        cls.def("EnrollPerson", py::overload_cast<const std::string&, const std::string&>(&Stream::EnrollPerson));
+        cls.def("DeletePerson", &Stream::DeletePerson);
+        cls.def_property_readonly("ListOfFaces", &Stream::ListOfFaces);
+        cls.def_property_readonly("ImageChannel", &Stream::ImageChannel);
+    };
+    ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
 }

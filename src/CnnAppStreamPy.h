@@ -28,18 +28,12 @@ public:
     explicit CDetectedObjectPy(const ZelDev::CCnnAppFrame::CDetectedObject& object) : CDetectedObject(object) {}
 };
 
-class CCnnAppFramePy : public CBaseFramePy
+class CCnnAppFramePy : public CFramePy<ZelDev::CCnnAppFrame>
 {
 public:
     using CClassificationData = ZelDev::CCnnAppFrame::CClassificationData;
 
-    CCnnAppFramePy() = default;
-    explicit CCnnAppFramePy(std::shared_ptr<const ZelDev::CCnnAppFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mCnnAppFrame(std::move(frame))
-    {
-    }
-    CCnnAppFramePy(const CCnnAppFramePy& other) = default;
-    ~CCnnAppFramePy() override = default;
+    using CFramePy::CFramePy;
 
     // Copies of the frame's results, in the SDK's order (none when the SDK gives no list).
     std::vector<CRecognizedFacePy> FaceData() const;
@@ -58,8 +52,6 @@ public:
 
 private:
     const ZelDev::CCnnAppFrame& Frame() const;
-
-    std::shared_ptr<const ZelDev::CCnnAppFrame> mCnnAppFrame;
 };
 
 class CCnnAppStreamPy : public CStreamPy<ZelDev::CCnnAppStream, ZelDev::CCnnAppFrame, CCnnAppStreamPy, CCnnAppFramePy>
@@ -67,6 +59,9 @@ class CCnnAppStreamPy : public CStreamPy<ZelDev::CCnnAppStream, ZelDev::CCnnAppF
 public:
     using CStreamPy<ZelDev::CCnnAppStream, ZelDev::CCnnAppFrame, CCnnAppStreamPy, CCnnAppFramePy>::CStreamPy;
     ~CCnnAppStreamPy() override = default;
+
+    // "Start"() starts the application with no network.
+    static ZelDev::CZelError StartStream(ZelDev::CCnnAppStream& stream);
 
     void Init(ZelDev::CCnnAppFrame::EOutputType outputType);
     // Starts the application with a network description (and its options; none when omitted).

@@ -96,22 +96,22 @@ std::array<unsigned int, CCnnFrameHdrPy::kTails> CCnnFrameHdrPy::OffsetToBlob() 
 
 CCnnFrameHdrPy CCnnFramePy::FrameHeader() const
 {
-    if (!mCnnFrame)
+    if (!FramePtr())
     {
         ZelPy::WriteLine(kEmptyFrameLine);
         return CCnnFrameHdrPy();
     }
-    return CCnnFrameHdrPy(mCnnFrame->FrameHeader);
+    return CCnnFrameHdrPy(FramePtr()->FrameHeader);
 }
 
 CCnnFramePy::EEngineType CCnnFramePy::EngineType() const
 {
-    if (!mCnnFrame)
+    if (!FramePtr())
     {
         ZelPy::WriteLine(kEmptyFrameLine);
         return EEngineType(0);
     }
-    return mCnnFrame->EngineType;
+    return FramePtr()->EngineType;
 }
 
 // The SDK may wait for the network to wind down: the interpreter lock is released meanwhile.

@@ -40,25 +40,17 @@ private:
     CCnnFrameHdr mHeader{};
 };
 
-class CCnnFramePy : public CBaseFramePy
+class CCnnFramePy : public CFramePy<ZelDev::CCnnFrame>
 {
 public:
     using EEngineType = ZelDev::CCnnLoadParams::ECnnNetworkEngineType;
 
-    explicit CCnnFramePy(std::shared_ptr<const ZelDev::CCnnFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mCnnFrame(std::move(frame))
-    {
-    }
-    CCnnFramePy(const CCnnFramePy& other) = default;
-    ~CCnnFramePy() override = default;
+    using CFramePy::CFramePy;
 
     // Without a frame: " Empty CnnFrame " on standard output, and a header of zeros.
     CCnnFrameHdrPy FrameHeader() const;
     // Without a frame: the same line, and 0.
     EEngineType EngineType() const;
-
-private:
-    std::shared_ptr<const ZelDev::CCnnFrame> mCnnFrame;
 };
 
 class CCnnStreamPy : public CStreamPy<ZelDev::CCnnStream, ZelDev::CCnnFrame, CCnnStreamPy, CCnnFramePy>

@@ -23,22 +23,10 @@ public:
     void StopMipi();
 
     // The filter parameters: each read gives a new record, each write passes the caller's.
-    ZelDev::CDisparityParams DisparityParams() const;
-    void DisparityParams(const ZelDev::CDisparityParams& params);
-    ZelDev::CTemporalFilterParams TemporalFilterParams() const;
-    void TemporalFilterParams(const ZelDev::CTemporalFilterParams& params);
-    ZelDev::COutlierRemoveParams OutlierRemoveParams() const;
-    void OutlierRemoveParams(const ZelDev::COutlierRemoveParams& params);
-    ZelDev::CHoleFillFilterParams HoleFillParams() const;
-    void HoleFillParams(const ZelDev::CHoleFillFilterParams& params);
-    ZelDev::CStaticTemporalFilterParams StaticTemporalParams() const;
-    void StaticTemporalParams(const ZelDev::CStaticTemporalFilterParams& params);
-    ZelDev::CBlobFilterParams BlobParams() const;
-    void BlobParams(const ZelDev::CBlobFilterParams& params);
-
-private:
-    template <class Params>
-    Params ReadFilter(ZelDev::CZelError (ZelDev::CDepthFilterControl::*get)(Params&)) const;
-    template <class Params>
-    void WriteFilter(ZelDev::CZelError (ZelDev::CDepthFilterControl::*set)(const Params&), const Params& params);
+    ZEL_DECLARE_DISPARITY_PARAMS()
+    ZEL_DECLARE_FILTER_PROPERTY(TemporalFilterParams, CTemporalFilterParams)
+    ZEL_DECLARE_FILTER_PROPERTY(OutlierRemoveParams, COutlierRemoveParams)
+    ZEL_DECLARE_FILTER_PROPERTY(HoleFillParams, CHoleFillFilterParams)
+    ZEL_DECLARE_FILTER_PROPERTY(StaticTemporalParams, CStaticTemporalFilterParams)
+    ZEL_DECLARE_FILTER_PROPERTY(BlobParams, CBlobFilterParams)
 };

@@ -8,10 +8,6 @@
 #include "EnumsPy.h"
 #include "Registration.h"
 
-#define ZEL_FEATURES_TRACKING_GUARD()                                                                      \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                        \
-              "FeaturesTracking Stream hasn't initilized")
-
 namespace
 {
     constexpr const char* kFrameNotInitialised = "FeaturesTracking Frame hasn't initilized";
@@ -58,8 +54,8 @@ uint32_t CFeaturesTrackingParsedDataPy::Y() const { return RoundCoordinate(mPars
 
 const ZelDev::CFeaturesTrackingFrame& CFeaturesTrackingFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mFeaturesTrackingFrame, kFrameNotInitialised);
-    return *mFeaturesTrackingFrame;
+    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    return *FramePtr();
 }
 
 const std::vector<CFeaturesTrackingParsedDataPy>& CFeaturesTrackingFramePy::ParsedData()
@@ -90,13 +86,13 @@ std::optional<uint32_t> CFeaturesTrackingFramePy::Descriptor() const
 
 void CFeaturesTrackingStreamPy::Init(ZelDev::FeaturesTracking::EOutputType outputType)
 {
-    ZEL_FEATURES_TRACKING_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }), "err");
 }
 
 void CFeaturesTrackingStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
-    ZEL_FEATURES_TRACKING_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->SetCroppingROI(first, second), "err");
 }
 
@@ -145,13 +141,9 @@ void BindFeaturesTrackingStream(py::module_& m)
 {
     using Stream = CFeaturesTrackingStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "FeaturesTrackingS");
-    ZelPy::Class<Stream>& cls = stream.Class();
-    ZelPy::BindEnum<ZelDev::FeaturesTracking::EOutputType>(cls);
-    stream.Constructors();
-    stream.Init();
-    stream.Common();
-    cls.def("Init", &Stream::Init);
-    stream.GetFrame();
-    ZelPy::DefRegister(cls, ZEL_HERE);
+    ZelPy::BindEnum<ZelDev::FeaturesTracking::EOutputType>(stream.Class());
+    ZelPy::OwnOperations<Stream> own;
+    own.beforeGetFrame = [](ZelPy::Class<Stream>& cls) { cls.def("Init", &Stream::Init); };
+    ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
     cls.def("SetCroppingROI", &Stream::SetCroppingROI);
 }

@@ -51,19 +51,10 @@ private:
 // The frame keeps the key-point records it has read once, per record kind. Copying shares the SDK
 // frame and copies the records read; moving, and assigning another frame wrapper, take the other's
 // SDK frame and records in place of its own.
-class CFeaturesTrackingFramePy : public CBaseFramePy
+class CFeaturesTrackingFramePy : public CFramePy<ZelDev::CFeaturesTrackingFrame>
 {
 public:
-    CFeaturesTrackingFramePy() = default;
-    explicit CFeaturesTrackingFramePy(std::shared_ptr<const ZelDev::CFeaturesTrackingFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mFeaturesTrackingFrame(std::move(frame))
-    {
-    }
-    CFeaturesTrackingFramePy(const CFeaturesTrackingFramePy& other) = default;
-    CFeaturesTrackingFramePy(CFeaturesTrackingFramePy&& other) = default;
-    CFeaturesTrackingFramePy& operator=(const CFeaturesTrackingFramePy& other) = default;
-    CFeaturesTrackingFramePy& operator=(CFeaturesTrackingFramePy&& other) = default;
-    ~CFeaturesTrackingFramePy() override = default;
+    using CFramePy::CFramePy;
 
     virtual uint32_t KeyPointNumberRight() const;
     virtual uint32_t KeyPointNumberLeft() const;
@@ -84,7 +75,6 @@ private:
 
     std::vector<CFeaturesTrackingParsedDataPy> mParsedData;
     std::vector<CFeaturesTrackingProcessedDataPy> mProcessedData;
-    std::shared_ptr<const ZelDev::CFeaturesTrackingFrame> mFeaturesTrackingFrame;
 };
 
 class CFeaturesTrackingStreamPy : public CStreamPy<ZelDev::CFeaturesTrackingStream, ZelDev::CFeaturesTrackingFrame, CFeaturesTrackingStreamPy, CFeaturesTrackingFramePy>

@@ -14,8 +14,8 @@ CHistogramROIPy::CHistogramROIPy(const ZelDev::CHistogramROI& roi)
 
 std::vector<CHistogramROIPy> CHistogramFramePy::Histograms() const
 {
-    ZEL_FRAME_GUARD(mHistogramFrame, "Histogram Frame hasn't initilized");
-    const std::vector<ZelDev::CHistogramROI>& histograms = mHistogramFrame->GetHistograms();
+    ZEL_FRAME_GUARD(FramePtr(), "Histogram Frame hasn't initilized");
+    const std::vector<ZelDev::CHistogramROI>& histograms = FramePtr()->GetHistograms();
     return std::vector<CHistogramROIPy>(histograms.begin(), histograms.end());
 }
 

@@ -23,22 +23,13 @@ public:
     uint32_t Accumulator = 0;
 };
 
-class CHistogramFramePy : public CBaseFramePy
+class CHistogramFramePy : public CFramePy<ZelDev::CHistogramFrame>
 {
 public:
-    CHistogramFramePy() = default;
-    explicit CHistogramFramePy(std::shared_ptr<const ZelDev::CHistogramFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mHistogramFrame(std::move(frame))
-    {
-    }
-    CHistogramFramePy(const CHistogramFramePy& other) = default;
-    ~CHistogramFramePy() override = default;
+    using CFramePy::CFramePy;
 
     // The frame's histograms, in the SDK's order, independent of the frame.
     std::vector<CHistogramROIPy> Histograms() const;
-
-private:
-    std::shared_ptr<const ZelDev::CHistogramFrame> mHistogramFrame;
 };
 
 class CHistogramStreamPy : public CStreamPy<ZelDev::CHistogramStream, ZelDev::CHistogramFrame, CHistogramStreamPy, CHistogramFramePy>

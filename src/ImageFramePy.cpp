@@ -143,26 +143,28 @@ namespace ZelPy
 
 const uint8_t* CImageFramePy::GetData() const
 {
-    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
-    return static_cast<const ZelDev::CImageFrame&>(*mImageFrame).GetData();
+    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    return FramePtr()->GetData();
 }
 
 std::optional<ZelPy::PixelSpan> CImageFramePy::Pixels() const
 {
-    if (!mImageFrame)
+    const ZelDev::CImageFrame* image = FramePtr();
+    if (!image)
         return std::nullopt;
-    return ZelPy::PixelSpan{const_cast<uint8_t*>(GetData()), mImageFrame->Width(), mImageFrame->Height(),
-                            mImageFrame->BytesPerPixel(), mImageFrame};
+    return ZelPy::PixelSpan{const_cast<uint8_t*>(image->GetData()), image->Width(), image->Height(),
+                            image->BytesPerPixel(), mBaseFrame};
 }
 
 void CImageFramePy::Save(std::string& fileName)
 {
-    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
+    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
     ZelPy::CheckFileName(fileName);
+    const ZelDev::CImageFrame& image = *FramePtr();
     ZelCommon::CTiffFile::CMetaData metaData;
     const auto result = ZelCommon::CTiffFile::Write(
-        fileName, GetData(), mImageFrame->Width(), mImageFrame->Height(),
-        static_cast<ZelCommon::CTiffFile::ETiffFormat>(static_cast<int>(mImageFrame->Format())), metaData,
+        fileName, image.GetData(), image.Width(), image.Height(),
+        static_cast<ZelCommon::CTiffFile::ETiffFormat>(static_cast<int>(image.Format())), metaData,
         std::numeric_limits<uint64_t>::max(), std::string());
     if (result != ZelCommon::CTiffFile::eOK)
         ZEL_THROW(ZelDev::eSaveException, "eSaveException", "Failed in CTiffFile::Write()");
@@ -170,22 +172,23 @@ void CImageFramePy::Save(std::string& fileName)
 
 uint8_t* CStereoImagePy::GetData() const
 {
-    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
-    return mImageFrame->GetData();
+    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    // The half is the stereo frame's own image, which the SDK hands out as modifiable.
+    return const_cast<ZelDev::CImageFrame*>(FramePtr())->GetData();
 }
 
 bool CStereoImagePy::IsValid() const
 {
-    ZEL_FRAME_GUARD(mImageFrame, ZelPy::kImageNotInitialised);
-    return mImageFrame->Valid;
+    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    return FramePtr()->Valid;
 }
 
 std::optional<ZelPy::PixelSpan> CStereoImagePy::Pixels() const
 {
-    if (!mImageFrame)
+    const ZelDev::CImageFrame* image = FramePtr();
+    if (!image)
         return std::nullopt;
-    return ZelPy::PixelSpan{GetData(), mImageFrame->Width(), mImageFrame->Height(), mImageFrame->BytesPerPixel(),
-                            mBaseFrame};
+    return ZelPy::PixelSpan{GetData(), image->Width(), image->Height(), image->BytesPerPixel(), mBaseFrame};
 }
 
 void BindImageFrame(py::module_& m)

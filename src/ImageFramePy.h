@@ -49,51 +49,36 @@ namespace ZelPy
     void DefPixelBuffer(ZelPy::Class<FramePy, Options...>& cls);
 }
 
-class CImageFramePy : public CBaseFramePy, public ZelPy::CImageReadsPy<CImageFramePy>
+class CImageFramePy : public CFramePy<ZelDev::CImageFrame>, public ZelPy::CImageReadsPy<CImageFramePy>
 {
 public:
-    CImageFramePy() = default;
-    explicit CImageFramePy(std::shared_ptr<const ZelDev::CImageFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mImageFrame(frame)
-    {
-    }
-    CImageFramePy(const CImageFramePy& other) = default;
-    CImageFramePy& operator=(const CImageFramePy& other) = default;
-    ~CImageFramePy() override = default;
+    using CFramePy::CFramePy;
 
     // The pixel pointer (guarded).
     const uint8_t* GetData() const;
     // Writes the image to a TIFF file.
     void Save(std::string& fileName);
 
-    const ZelDev::CImageFrame* ImagePtr() const { return mImageFrame.get(); }
+    const ZelDev::CImageFrame* ImagePtr() const { return FramePtr(); }
     std::optional<ZelPy::PixelSpan> Pixels() const;
-
-private:
-    std::shared_ptr<const ZelDev::CImageFrame> mImageFrame;
 };
 
-class CStereoImagePy : public CBaseFramePy, public ZelPy::CImageReadsPy<CStereoImagePy>
+class CStereoImagePy : public CFramePy<ZelDev::CImageFrame>, public ZelPy::CImageReadsPy<CStereoImagePy>
 {
 public:
     CStereoImagePy() = default;
-    // The half `image` of `stereo` (null: no image on that side). The half shares the
-    // ownership of the whole stereo frame.
-    CStereoImagePy(std::shared_ptr<const ZelDev::CStereoImageFrame> stereo, ZelDev::CImageFrame* image)
-        : CBaseFramePy(image ? std::shared_ptr<const ZelDev::CBaseFrame>(stereo, image) : nullptr), mImageFrame(image)
+    // The half `image` of the stereo frame that `stereo` shares (null: no image on that side).
+    // The half shares the ownership of the whole stereo frame.
+    CStereoImagePy(const std::shared_ptr<const ZelDev::CBaseFrame>& stereo, const ZelDev::CImageFrame* image)
+        : CFramePy(image ? std::shared_ptr<const ZelDev::CImageFrame>(stereo, image) : nullptr)
     {
     }
-    CStereoImagePy(const CStereoImagePy& other) = default;
-    ~CStereoImagePy() override = default;
 
     uint8_t* GetData() const;
     // The half image's validity flag (guarded), and whether the half holds an image.
     bool IsValid() const;
-    bool HasImage() const { return mImageFrame != nullptr; }
+    bool HasImage() const { return FramePtr() != nullptr; }
 
-    const ZelDev::CImageFrame* ImagePtr() const { return mImageFrame; }
+    const ZelDev::CImageFrame* ImagePtr() const { return FramePtr(); }
     std::optional<ZelPy::PixelSpan> Pixels() const;
-
-private:
-    ZelDev::CImageFrame* mImageFrame = nullptr;
 };

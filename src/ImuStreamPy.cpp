@@ -5,15 +5,12 @@
 #include "EnumsPy.h"
 #include "Registration.h"
 
-#define ZEL_IMU_GUARD()                                                                                    \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed", "Imu Stream hasn't initilized")
-
 // --- the frame ----------------------------------------------------------------------------------
 
 const ZelDev::CImuFrame& CImuFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mImuFrame, "Imu Frame hasn't initilized");
-    return *mImuFrame;
+    ZEL_FRAME_GUARD(FramePtr(), "Imu Frame hasn't initilized");
+    return *FramePtr();
 }
 
 ZelPy::MapImuTypePoint3D CImuFramePy::SensorsData() const
@@ -42,7 +39,7 @@ float CImuFramePy::Temperature() const { return Frame().Temperature; }
 
 float CImuStreamPy::Temperature() const
 {
-    ZEL_IMU_GUARD();
+    ZEL_KIND_GUARD();
     float ret = 0.0f;
     ZEL_CHECK(mStream->GetTemperature(ret), "err");
     return ret;
@@ -50,7 +47,7 @@ float CImuStreamPy::Temperature() const
 
 ZelPy::MapImuTypePairFloatFloat CImuStreamPy::ImuParams() const
 {
-    ZEL_IMU_GUARD();
+    ZEL_KIND_GUARD();
     ZelPy::MapImuTypePairFloatFloat params;
     ZEL_CHECK(mStream->GetImuParams(params), "err");
     return params;
@@ -58,7 +55,7 @@ ZelPy::MapImuTypePairFloatFloat CImuStreamPy::ImuParams() const
 
 void CImuStreamPy::ImuParams(const ZelPy::MapImuTypePairFloatFloat& params)
 {
-    ZEL_IMU_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->SetImuParams(params), "err");
 }
 
@@ -83,6 +80,5 @@ void BindImuStream(py::module_& m)
     ZelPy::StreamClass<Stream> stream(m, "ImuS");
     ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def_property_readonly("Temperature", &Stream::Temperature);
-    cls.def_property("ImuParams", py::overload_cast<>(&Stream::ImuParams, py::const_),
-                     py::overload_cast<const ZelPy::MapImuTypePairFloatFloat&>(&Stream::ImuParams));
+    ZelPy::DefOverloadedProperty(cls, "ImuParams", &Stream::ImuParams, &Stream::ImuParams);
 }

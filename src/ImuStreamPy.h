@@ -10,16 +10,10 @@
 #include "ContainersPy.h"
 #include "StreamPy.h"
 
-class CImuFramePy : public CBaseFramePy
+class CImuFramePy : public CFramePy<ZelDev::CImuFrame>
 {
 public:
-    CImuFramePy() = default;
-    explicit CImuFramePy(std::shared_ptr<const ZelDev::CImuFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mImuFrame(std::move(frame))
-    {
-    }
-    CImuFramePy(const CImuFramePy& other) = default;
-    ~CImuFramePy() override = default;
+    using CFramePy::CFramePy;
 
     // A new map: one point per sensor type the frame holds.
     ZelPy::MapImuTypePoint3D SensorsData() const;
@@ -30,8 +24,6 @@ public:
 
 private:
     const ZelDev::CImuFrame& Frame() const;
-
-    std::shared_ptr<const ZelDev::CImuFrame> mImuFrame;
 };
 
 class CImuStreamPy : public CStreamPy<ZelDev::CImuStream, ZelDev::CImuFrame, CImuStreamPy, CImuFramePy>

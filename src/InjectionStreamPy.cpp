@@ -5,12 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "CallbackPy.h"
 #include "Registration.h"
 #include "ZelCommon.h"
-
-#define ZEL_INJECTION_GUARD()                                                                              \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                        \
-              "Injection Stream hasn't initilized")
 
 // Failures to read the file, and images that cannot be injected.
 #define ZEL_INJECTION_THROW(message) ZEL_THROW(::ZelDev::eGeneralException, "ZelDev::eGeneralException", (message))
@@ -48,7 +45,7 @@ namespace
 void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& number)
 {
     static_cast<void>(number);
-    ZEL_INJECTION_GUARD();
+    ZEL_KIND_GUARD();
     ZelPy::CheckFileName(fileName);
     InjectionBuffer injectionData;
     ZelCommon::CTiffFile::CMetaData MetaData;
@@ -101,8 +98,5 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
 void BindInjectionStream(py::module_& m)
 {
     ZelPy::StreamClass<CInjectionStreamPy> stream(m, "InjectionS");
-    stream.Constructors();
-    stream.Init();
-    stream.Common();
-    stream.Class().def("InjectFrame", &CInjectionStreamPy::InjectFrame);
+    ZelPy::DefSharedOperations(stream, ZEL_HERE).def("InjectFrame", &CInjectionStreamPy::InjectFrame);
 }

@@ -7,23 +7,19 @@
 #include "EnumsPy.h"
 #include "Registration.h"
 
-#define ZEL_POINT_CLOUD_GUARD()                                                                            \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                        \
-              "PointCloud Stream hasn't initilized")
-
 namespace
 {
     constexpr const char* kFrameNotInitialised = "PointCloud Frame hasn't initilized";
 
-    using PointCloudShare = std::shared_ptr<const ZelDev::CPointCloudFrame>;
+    using PointCloudShare = std::shared_ptr<const ZelDev::CBaseFrame>;
 }
 
 // --- the frame ----------------------------------------------------------------------------------
 
 const ZelDev::CPointCloudFrame& CPointCloudFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mPointCloudFrame, kFrameNotInitialised);
-    return *mPointCloudFrame;
+    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    return *FramePtr();
 }
 
 // The count the frame asks for (point count times bytes per point, in items) is cut to what the
@@ -39,7 +35,7 @@ py::array CPointCloudFramePy::View() const
     const uint64_t fits = data ? frame.GetDataSize() / sizeof(Item) : 0;
     const auto count = static_cast<py::ssize_t>(std::min(asked, fits));
 
-    auto share = std::make_unique<PointCloudShare>(mPointCloudFrame);
+    auto share = std::make_unique<PointCloudShare>(FrameShare());
     py::capsule owner(share.get(), [](void* pointer) { delete static_cast<PointCloudShare*>(pointer); });
     share.release();
     return py::array(py::dtype::of<Item>(), {count}, {static_cast<py::ssize_t>(sizeof(Item))}, data, owner);
@@ -77,26 +73,26 @@ void CPointCloudStreamPy::Init(ERegistation registration)
 
 void CPointCloudStreamPy::Init(ERegistation registration, unsigned int number)
 {
-    ZEL_POINT_CLOUD_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(registration, number); }), "err");
 }
 
 void CPointCloudStreamPy::Init(ZelDev::CPointCloudStream::CVoxelFilterParams& params)
 {
-    ZEL_POINT_CLOUD_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(params); }), "err");
 }
 
 void CPointCloudStreamPy::PointCloudFPS(unsigned int fps)
 {
-    ZEL_POINT_CLOUD_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->SetPointCloudFPS(fps), "err");
     mFps = fps;
 }
 
 CPointCloudStreamPy::Factor CPointCloudStreamPy::DecimationFactor() const
 {
-    ZEL_POINT_CLOUD_GUARD();
+    ZEL_KIND_GUARD();
     Factor factor(0, 0);
     ZEL_CHECK(mStream->GetDecimationFactor(factor), "err");
     return factor;
@@ -104,25 +100,11 @@ CPointCloudStreamPy::Factor CPointCloudStreamPy::DecimationFactor() const
 
 void CPointCloudStreamPy::DecimationFactor(const Factor& factor)
 {
-    ZEL_POINT_CLOUD_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->SetDecimationFactor(factor), "err");
 }
 
-ZelDev::CDisparityParams CPointCloudStreamPy::DisparityParams() const
-{
-    ZEL_POINT_CLOUD_GUARD();
-    ZelDev::CDisparityParams params;
-    ZelDev::CDepthFilterControl& filters = *mStream;
-    ZEL_CHECK(filters.GetDisparityParams(params), "err");
-    return params;
-}
-
-void CPointCloudStreamPy::DisparityParams(const ZelDev::CDisparityParams& params)
-{
-    ZEL_POINT_CLOUD_GUARD();
-    ZelDev::CDepthFilterControl& filters = *mStream;
-    ZEL_CHECK(filters.SetDisparityParams(params), "err");
-}
+ZEL_DEFINE_DISPARITY_PARAMS(CPointCloudStreamPy)
 
 // --- registration -------------------------------------------------------------------------------
 
@@ -146,19 +128,16 @@ void BindPointCloudStream(py::module_& m)
 {
     using Stream = CPointCloudStreamPy;
     ZelPy::StreamClass<Stream> stream(m, "PointCloudS");
-    ZelPy::Class<Stream>& cls = stream.Class();
-    ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(cls);
-    stream.Constructors();
-    cls.def("Init", py::overload_cast<Stream::ERegistation>(&Stream::Init));
-    cls.def("Init", py::overload_cast<Stream::ERegistation, unsigned int>(&Stream::Init));
-    cls.def("Init", py::overload_cast<ZelDev::CPointCloudStream::CVoxelFilterParams&>(&Stream::Init));
-    stream.Common();
-    stream.GetFrame();
-    ZelPy::DefRegister(cls, ZEL_HERE);
-    cls.def_property("PointCloudFPS", py::overload_cast<>(&Stream::PointCloudFPS, py::const_),
-                     py::overload_cast<unsigned int>(&Stream::PointCloudFPS));
-    cls.def_property("DecimationFactor", py::overload_cast<>(&Stream::DecimationFactor, py::const_),
-                     py::overload_cast<const Stream::Factor&>(&Stream::DecimationFactor));
-    cls.def_property("DisparityParams", py::overload_cast<>(&Stream::DisparityParams, py::const_),
-                     py::overload_cast<const ZelDev::CDisparityParams&>(&Stream::DisparityParams));
+    ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(stream.Class());
+    ZelPy::OwnOperations<Stream> own;
+    own.sharedInit = false;
+    own.beforeStart = [](ZelPy::Class<Stream>& cls) {
+        cls.def("Init", py::overload_cast<Stream::ERegistation>(&Stream::Init));
+        cls.def("Init", py::overload_cast<Stream::ERegistation, unsigned int>(&Stream::Init));
+        cls.def("Init", py::overload_cast<ZelDev::CPointCloudStream::CVoxelFilterParams&>(&Stream::Init));
+    };
+    ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
+    ZelPy::DefOverloadedProperty(cls, "PointCloudFPS", &Stream::PointCloudFPS, &Stream::PointCloudFPS);
+    ZelPy::DefOverloadedProperty(cls, "DecimationFactor", &Stream::DecimationFactor, &Stream::DecimationFactor);
+    ZelPy::DefOverloadedProperty(cls, "DisparityParams", &Stream::DisparityParams, &Stream::DisparityParams);
 }

@@ -13,18 +13,12 @@
 #include "BaseFramePy.h"
 #include "StreamPy.h"
 
-class CPointCloudFramePy : public CBaseFramePy
+class CPointCloudFramePy : public CFramePy<ZelDev::CPointCloudFrame>
 {
 public:
     using EFormat = ZelDev::CPointCloudFrame::EFormat;
 
-    CPointCloudFramePy() = default;
-    explicit CPointCloudFramePy(std::shared_ptr<const ZelDev::CPointCloudFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mPointCloudFrame(std::move(frame))
-    {
-    }
-    CPointCloudFramePy(const CPointCloudFramePy& other) = default;
-    ~CPointCloudFramePy() override = default;
+    using CFramePy::CFramePy;
 
     // Views of the buffer as 32-bit floats and as 16-bit signed integers: point count times
     // bytes per point items, never more than the buffer holds.
@@ -42,8 +36,6 @@ private:
     const ZelDev::CPointCloudFrame& Frame() const;
     template <typename Item>
     pybind11::array View() const;
-
-    std::shared_ptr<const ZelDev::CPointCloudFrame> mPointCloudFrame;
 };
 
 class CPointCloudStreamPy : public CStreamPy<ZelDev::CPointCloudStream, ZelDev::CPointCloudFrame, CPointCloudStreamPy, CPointCloudFramePy>
@@ -66,8 +58,7 @@ public:
     void PointCloudFPS(unsigned int fps);
     Factor DecimationFactor() const;
     void DecimationFactor(const Factor& factor);
-    ZelDev::CDisparityParams DisparityParams() const;
-    void DisparityParams(const ZelDev::CDisparityParams& params);
+    ZEL_DECLARE_DISPARITY_PARAMS()
 
 private:
     uint32_t mFps = 1;

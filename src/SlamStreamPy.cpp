@@ -7,15 +7,12 @@
 #include "EnumsPy.h"
 #include "Registration.h"
 
-#define ZEL_SLAM_GUARD()                                                                                   \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed", "Slam Stream hasn't initilized")
-
 // --- frame -----------------------------------------------------------------------------------------
 
 const ZelDev::CSlamFrame& CSlamFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(mSlamFrame, "Slam Frame hasn't initilized");
-    return *mSlamFrame;
+    ZEL_FRAME_GUARD(FramePtr(), "Slam Frame hasn't initilized");
+    return *FramePtr();
 }
 
 ZelDev::CSlamPose CSlamFramePy::Pose4x4BodyToWorld() const { return Frame().PoseBodyToWorld; }
@@ -127,7 +124,7 @@ CSlamMapPairPy CSlamMapPy::GetCurrent() const
 // it wrote is copied back, also when it refused.
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second)
 {
-    ZEL_SLAM_GUARD();
+    ZEL_KIND_GUARD();
     ZelDev::Slam::CTransformationsParams copy = params;
     const ZelDev::CZelError result = ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); });
     params = copy;
@@ -140,7 +137,7 @@ void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool firs
 
 ZelDev::Slam::CTransformationsParams CSlamStreamPy::TransformationsParams() const
 {
-    ZEL_SLAM_GUARD();
+    ZEL_KIND_GUARD();
     ZelDev::Slam::CTransformationsParams params;
     ZEL_CHECK(mStream->GetTransformationsParams(params), "err");
     return params;
@@ -148,25 +145,25 @@ ZelDev::Slam::CTransformationsParams CSlamStreamPy::TransformationsParams() cons
 
 void CSlamStreamPy::SetSlamPose(const ZelDev::Slam::CSetPose& pose)
 {
-    ZEL_SLAM_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->SetSlamPose(pose), "err");
 }
 
 void CSlamStreamPy::LoadSlamMap(const std::string& path)
 {
-    ZEL_SLAM_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->LoadSlamMap(path); }), "err");
 }
 
 void CSlamStreamPy::SaveSlamMap(const std::string& path)
 {
-    ZEL_SLAM_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->SaveSlamMap(path); }), "err");
 }
 
 CSlamMapPy CSlamStreamPy::SlamMap() const
 {
-    ZEL_SLAM_GUARD();
+    ZEL_KIND_GUARD();
     std::shared_ptr<ZelDev::CSlamMap> map;
     ZEL_CHECK(mStream->GetSlamMap(map), "err");
     return CSlamMapPy(std::move(map));
@@ -221,16 +218,15 @@ void BindSlamStream(py::module_& m)
     using Slam = CSlamStreamPy;
     using Params = ZelDev::Slam::CTransformationsParams;
     ZelPy::StreamClass<Slam> stream(m, "SlamS");
-    ZelPy::Class<Slam>& cls = stream.Class();
-    ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(cls);
-    stream.Constructors(/*withHandle=*/false);
-    stream.Init();
-    stream.Common();
-    cls.def("Init", py::overload_cast<Params&>(&Slam::Init));
-    cls.def("Init", py::overload_cast<Params&, bool>(&Slam::Init));
-    cls.def("Init", py::overload_cast<Params&, bool, bool>(&Slam::Init));
-    stream.GetFrame();
-    ZelPy::DefRegister(cls, ZEL_HERE);
+    ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(stream.Class());
+    ZelPy::OwnOperations<Slam> own;
+    own.withHandle = false;
+    own.beforeGetFrame = [](ZelPy::Class<Slam>& cls) {
+        cls.def("Init", py::overload_cast<Params&>(&Slam::Init));
+        cls.def("Init", py::overload_cast<Params&, bool>(&Slam::Init));
+        cls.def("Init", py::overload_cast<Params&, bool, bool>(&Slam::Init));
+    };
+    ZelPy::Class<Slam>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
     cls.def_property_readonly("TransformationsParams", &Slam::TransformationsParams);
     cls.def("SetSlamPose", &Slam::SetSlamPose);
     cls.def("LoadSlamMap", &Slam::LoadSlamMap);

@@ -11,17 +11,10 @@
 #include "StreamPy.h"
 #include "ValueRecordsPy.h"
 
-class CSlamFramePy : public CBaseFramePy
+class CSlamFramePy : public CFramePy<ZelDev::CSlamFrame>
 {
 public:
-    CSlamFramePy() = default;
-    explicit CSlamFramePy(std::shared_ptr<const ZelDev::CSlamFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mSlamFrame(std::move(frame))
-    {
-    }
-    CSlamFramePy(const CSlamFramePy& other) = default;
-    CSlamFramePy(CSlamFramePy&& other) noexcept : CBaseFramePy(other), mSlamFrame(std::move(other.mSlamFrame)) {}
-    ~CSlamFramePy() override = default;
+    using CFramePy::CFramePy;
 
     ZelDev::CSlamPose Pose4x4BodyToWorld() const;
     ZelDev::CSlamPose Pose4x4WorldToBody() const;
@@ -31,8 +24,6 @@ public:
 
 private:
     const ZelDev::CSlamFrame& Frame() const;
-
-    std::shared_ptr<const ZelDev::CSlamFrame> mSlamFrame;
 };
 
 // One entry of the SLAM map, held by value.

@@ -13,32 +13,28 @@
 
 // The stereo stream's own operations report a missing stream with the SDK's own text, and a
 // refusal under the name "res".
-#define ZEL_STEREO_GUARD()                                                                                 \
-    ZEL_GUARD(mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                        \
-              static_cast<std::string>(::ZelDev::CZelError(::ZelDev::eServiceNotInitaliazed)))
-
 void CStereoStreamPy::Init(ZelDev::CStereoImageStream::EOutputFormat format)
 {
-    ZEL_STEREO_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }), "res");
 }
 
 void CStereoStreamPy::Start(bool flag)
 {
-    ZEL_STEREO_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }), "res");
 }
 
 void CStereoStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
-    ZEL_STEREO_GUARD();
+    ZEL_KIND_GUARD();
     ZEL_CHECK(mStream->SetCroppingROI(first, second), "res");
 }
 
 CStereoImagePy CStereoFramePy::Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const
 {
-    ZEL_FRAME_GUARD(mStereoFrame, "Stereo Frame hasn't initilized");
-    return CStereoImagePy(mStereoFrame, ((*mStereoFrame).*side)());
+    ZEL_FRAME_GUARD(FramePtr(), "Stereo Frame hasn't initilized");
+    return CStereoImagePy(FrameShare(), (FramePtr()->*side)());
 }
 
 CStereoImagePy CStereoFramePy::LeftFrame() const { return Half(&ZelDev::CStereoImageFrame::GetLeftFrame); }
@@ -62,7 +58,7 @@ namespace
 
 void CStereoFramePy::Save(const std::string& fileName) const
 {
-    if (!mStereoFrame)
+    if (!FramePtr())
     {
         SaveProblem("Stereo Frame hasn't initilized");
         return;
@@ -72,7 +68,7 @@ void CStereoFramePy::Save(const std::string& fileName) const
         SaveProblem("embedded null byte in the file name");
         return;
     }
-    const std::vector<const ZelDev::CImageFrame*> halves = Halves(*mStereoFrame);
+    const std::vector<const ZelDev::CImageFrame*> halves = Halves(*FramePtr());
     if (halves.empty())
     {
         SaveProblem("the stereo frame holds no image");
@@ -131,14 +127,10 @@ void BindStereoStream(py::module_& m)
 {
     using Stereo = CStereoStreamPy;
     ZelPy::StreamClass<Stereo> stream(m, "StereoS");
-    ZelPy::Class<Stereo>& cls = stream.Class();
-    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(cls);
-    stream.Constructors();
-    stream.Init();
-    cls.def("Init", &Stereo::Init);
-    stream.Common();
-    cls.def("Start", &Stereo::Start);
-    stream.GetFrame();
-    ZelPy::DefRegister(cls, ZEL_HERE);
+    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(stream.Class());
+    ZelPy::OwnOperations<Stereo> own;
+    own.beforeStart = [](ZelPy::Class<Stereo>& cls) { cls.def("Init", &Stereo::Init); };
+    own.beforeGetFrame = [](ZelPy::Class<Stereo>& cls) { cls.def("Start", &Stereo::Start); };
+    ZelPy::Class<Stereo>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
     cls.def("SetCroppingROI", &Stereo::SetCroppingROI);
 }

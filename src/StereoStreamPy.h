@@ -11,26 +11,10 @@
 
 // A left and a right image taken together. Each half handed out shares the ownership of the
 // whole stereo frame.
-class CStereoFramePy : public CBaseFramePy
+class CStereoFramePy : public CFramePy<ZelDev::CStereoImageFrame>
 {
 public:
-    CStereoFramePy() = default;
-    explicit CStereoFramePy(std::shared_ptr<const ZelDev::CStereoImageFrame> frame)
-        : CBaseFramePy(std::shared_ptr<const ZelDev::CBaseFrame>(frame)), mStereoFrame(std::move(frame))
-    {
-    }
-    CStereoFramePy(const CStereoFramePy& other) = default;
-    CStereoFramePy(CStereoFramePy&& other) noexcept
-        : CBaseFramePy(other), mStereoFrame(std::move(other.mStereoFrame))
-    {
-    }
-    CStereoFramePy& operator=(CStereoFramePy&& other) noexcept
-    {
-        CBaseFramePy::operator=(other);
-        mStereoFrame = std::move(other.mStereoFrame);
-        return *this;
-    }
-    ~CStereoFramePy() override = default;
+    using CFramePy::CFramePy;
 
     CStereoImagePy LeftFrame() const;
     CStereoImagePy RightFrame() const;
@@ -40,8 +24,6 @@ public:
 
 private:
     CStereoImagePy Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const;
-
-    std::shared_ptr<const ZelDev::CStereoImageFrame> mStereoFrame;
 };
 
 class CStereoStreamPy : public CStreamPy<ZelDev::CStereoImageStream, ZelDev::CStereoImageFrame, CStereoStreamPy, CStereoFramePy>

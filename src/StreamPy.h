@@ -16,6 +16,7 @@
 
 #include "ClassPy.h"
 #include "GuardedCall.h"
+#include "StreamKinds.h"
 #include "ZelStreams.h"
 
 namespace ZelPy
@@ -50,14 +51,7 @@ public:
     void Start()
     {
         ZEL_STREAM_GUARD();
-        ZEL_CHECK(ZelPy::WithoutGil([this] {
-                      // The application stream starts through its own start, with no network.
-                      if constexpr (std::is_same_v<Stream, ZelDev::CCnnAppStream>)
-                          return mStream->Start(std::string(), std::string());
-                      else
-                          return Base().Start(std::string());
-                  }),
-                  "err");
+        ZEL_CHECK(ZelPy::WithoutGil([this] { return StreamPy::StartStream(*mStream); }), "err");
     }
 
     void Stop()
@@ -107,6 +101,13 @@ public:
         return ret;
     }
 
+    // The SDK call of "Start"(): the stream's start without options. A kind whose stream starts
+    // otherwise declares its own.
+    static ZelDev::CZelError StartStream(Stream& stream)
+    {
+        return static_cast<ZelDev::CBaseStream&>(stream).Start(std::string());
+    }
+
     // The SDK stream (empty when the wrapper holds none).
     const std::shared_ptr<Stream>& Handle() const { return mStream; }
 
@@ -141,7 +142,7 @@ public:
         std::shared_ptr<const Frame> frame;
         ZEL_STREAM_GUARD();
         ZEL_CHECK(ZelPy::WithoutGil([this, &frame] { return this->mStream->GetFrame(frame, 0); }), "err");
-        return FramePy(frame);
+        return FramePy(std::move(frame));
     }
 };
 
@@ -208,4 +209,40 @@ namespace ZelPy
     private:
         ZelPy::Class<StreamPy> mClass;
     };
+
+    // A read-write property over a getter and a setter that share their name.
+    template <class Get, class Set, class StreamPy, class... Options>
+    void DefOverloadedProperty(ZelPy::Class<StreamPy, Options...>& cls, const char* name,
+                               Get (StreamPy::*get)() const, void (StreamPy::*set)(Set))
+    {
+        cls.def_property(name, get, set);
+    }
 }
+
+// The two members of a filter property of a kind whose SDK stream is a depth filter control:
+// `Property`() reads the SDK's `Record` into a new record, `Property`(record) writes the caller's.
+#define ZEL_DECLARE_FILTER_PROPERTY(Property, Record)                                                      \
+    ZelDev::Record Property() const;                                                                       \
+    void Property(const ZelDev::Record& params);
+
+// Defines those members in the kind's source: the kind's not-initialised error when the wrapper
+// holds no SDK stream, the SDK's refusal raised.
+#define ZEL_DEFINE_FILTER_PROPERTY(StreamPy, Property, Record)                                             \
+    ZelDev::Record StreamPy::Property() const                                                              \
+    {                                                                                                      \
+        ZEL_KIND_GUARD();                                                                                  \
+        ZelDev::Record params;                                                                             \
+        ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
+        ZEL_CHECK(filters.Get##Property(params), "err");                                                   \
+        return params;                                                                                     \
+    }                                                                                                      \
+    void StreamPy::Property(const ZelDev::Record& params)                                                  \
+    {                                                                                                      \
+        ZEL_KIND_GUARD();                                                                                  \
+        ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
+        ZEL_CHECK(filters.Set##Property(params), "err");                                                   \
+    }
+
+// The disparity parameters, which more than one kind offers.
+#define ZEL_DECLARE_DISPARITY_PARAMS() ZEL_DECLARE_FILTER_PROPERTY(DisparityParams, CDisparityParams)
+#define ZEL_DEFINE_DISPARITY_PARAMS(StreamPy) ZEL_DEFINE_FILTER_PROPERTY(StreamPy, DisparityParams, CDisparityParams)

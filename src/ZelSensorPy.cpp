@@ -98,7 +98,7 @@ namespace
     {
         std::shared_ptr<const Result> result;
         ZEL_CHECK(ZelPy::WithoutGil([&] { return call(result); }), "err");
-        frame = FramePy(result);
+        frame = FramePy(std::move(result));
     }
 
     // Replaces the stream kept in a slot and wraps the new one.
@@ -129,17 +129,7 @@ CZelSensorPy::CZelSensorPy(std::shared_ptr<ZelDev::CZelSensorExt> sensor) : mSen
 
 CZelSensorPy::~CZelSensorPy()
 {
-    ZelPy::DropShare(mInjectionStream);
-    ZelPy::DropShare(mCnnStream);
-    ZelPy::DropShare(mCnnAppStream);
-    ZelPy::DropShare(mHistogramStream);
-    ZelPy::DropShare(mPointCloudStream);
-    ZelPy::DropShare(mSlamStream);
-    ZelPy::DropShare(mFeaturesTrackingStream);
-    ZelPy::DropShare(mImuStream);
-    ZelPy::DropShare(mStereoStream);
-    ZelPy::DropShare(mImageStream);
-    ZelPy::DropShare(mDepthStream);
+    mStreams.Release();
     ZelPy::DropShare(mSensor);
 }
 
@@ -439,70 +429,51 @@ void CZelSensorPy::Register(ConnectionCallable callback)
     ZEL_SENSOR_GUARD();
     // The SDK waits for a call in flight, which may be waiting for the interpreter lock.
     ZEL_CHECK(ZelPy::WithoutGil([this] {
-                  return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(&CZelSensorPy::CallBack));
+                  return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
+                      &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
               }),
               "err");
-    gSensorCallback.Set(std::move(callback));
-}
-
-void CZelSensorPy::CallBack(std::shared_ptr<ZelDev::CZelSensor> sensor, ZelDev::EConnectionState state,
-                            ZelDev::CZelError error) noexcept
-{
-    const ZelPy::CInterpreterEntry entry;
-    if (!entry || gSensorCallback.Empty())
-        return;
-    try
-    {
-        ZelPy::CallStored(gSensorCallback, "CZelSensorPy::CallBack", [&] {
-            py::object value = ZelPy::ErrorObject(error);
-            py::object sensorObject = ZelPy::NewObject<CZelSensorPy>(std::move(sensor));
-            return std::array<py::object, 3>{std::move(sensorObject), py::cast(state), std::move(value)};
-        });
-    }
-    catch (...)
-    {
-        // Nothing may reach the SDK's thread.
-    }
+    ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
 }
 
 // Stream factories. Each refuses a sensor object without SDK sensor, then keeps what the SDK
 // gives (an empty handle included) in its kind's slot and wraps it.
 
-#define ZEL_SENSOR_FACTORY(StreamPy, Factory, Parameters, Slot, SdkCall)                                  \
+#define ZEL_SENSOR_FACTORY(StreamPy, Factory, Parameters, SdkCall)                                        \
     StreamPy CZelSensorPy::Factory Parameters                                                            \
     {                                                                                                    \
         ZEL_SENSOR_GUARD();                                                                              \
-        return Keep<StreamPy>(Slot, mSensor->SdkCall);                                                   \
+        return Keep<StreamPy>(mStreams.Slot<StreamPy>(), mSensor->SdkCall);                              \
     }
 
-ZEL_SENSOR_FACTORY(CDepthStreamPy, CreateDepthStream, (unsigned int iChannelID), mDepthStream,
+ZEL_SENSOR_FACTORY(CDepthStreamPy, CreateDepthStream, (unsigned int iChannelID),
                    CreateDepthStream(iChannelID))
-ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (), mImageStream, CreateImageStream(kAnyChannel))
-ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (unsigned int channelId), mImageStream,
+ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (), CreateImageStream(kAnyChannel))
+ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (unsigned int channelId),
                    CreateImageStream(channelId))
-ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (const std::string& name), mImageStream, CreateImageStream(name))
-ZEL_SENSOR_FACTORY(CStereoStreamPy, CreateStereoStream, (unsigned int iChannelID), mStereoStream,
+ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (const std::string& name), CreateImageStream(name))
+ZEL_SENSOR_FACTORY(CStereoStreamPy, CreateStereoStream, (unsigned int iChannelID),
                    CreateStereoStream(iChannelID))
-ZEL_SENSOR_FACTORY(CImuStreamPy, CreateImuStream, (unsigned int iChannelID), mImuStream, CreateImuStream(iChannelID))
-ZEL_SENSOR_FACTORY(CSlamStreamPy, CreateSlamStream, (unsigned int iChannelID), mSlamStream,
+ZEL_SENSOR_FACTORY(CImuStreamPy, CreateImuStream, (unsigned int iChannelID), CreateImuStream(iChannelID))
+ZEL_SENSOR_FACTORY(CSlamStreamPy, CreateSlamStream, (unsigned int iChannelID),
                    CreateSlamStream(iChannelID))
 ZEL_SENSOR_FACTORY(CFeaturesTrackingStreamPy, CreateFeaturesTrackingStream, (const std::string& iStreamerName),
-                   mFeaturesTrackingStream, CreateFeaturesTrackingStream(iStreamerName))
-ZEL_SENSOR_FACTORY(CPointCloudStreamPy, CreatePointCloudStream, (unsigned int iChannelID), mPointCloudStream,
+                   CreateFeaturesTrackingStream(iStreamerName))
+ZEL_SENSOR_FACTORY(CPointCloudStreamPy, CreatePointCloudStream, (unsigned int iChannelID),
                    CreatePointCloudStream(iChannelID))
-ZEL_SENSOR_FACTORY(CHistogramStreamPy, CreateHistogramStream, (unsigned int channelId), mHistogramStream,
+ZEL_SENSOR_FACTORY(CHistogramStreamPy, CreateHistogramStream, (unsigned int channelId),
                    CreateHistogramStream(channelId))
-ZEL_SENSOR_FACTORY(CCnnStreamPy, CreateCnnStream, (const std::string& iStreamerName), mCnnStream,
+ZEL_SENSOR_FACTORY(CCnnStreamPy, CreateCnnStream, (const std::string& iStreamerName),
                    CreateCnnStream(iStreamerName))
-ZEL_SENSOR_FACTORY(CInjectionStreamPy, CreateInjectionStream, (const std::string& iStreamerName), mInjectionStream,
+ZEL_SENSOR_FACTORY(CInjectionStreamPy, CreateInjectionStream, (const std::string& iStreamerName),
                    CreateInjectionStream(iStreamerName))
-ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (), mCnnAppStream,
+ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (),
                    CreateCnnAppStream(kAnyChannel, std::string()))
-ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (unsigned int channelId), mCnnAppStream,
+ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (unsigned int channelId),
                    CreateCnnAppStream(channelId, std::string()))
 ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (unsigned int channelId, const std::string& name),
-                   mCnnAppStream, CreateCnnAppStream(channelId, name))
-ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (const std::string& name), mCnnAppStream,
+                   CreateCnnAppStream(channelId, name))
+ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (const std::string& name),
                    CreateCnnAppStream(name))
 
 #undef ZEL_SENSOR_FACTORY

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <pybind11/numpy.h>
@@ -20,6 +22,38 @@
 #include "ZelHwInformation.h"
 #include "ZelRecords.h"
 #include "ZelSensor.h"
+
+namespace ZelPy
+{
+    // One SDK stream slot for each stream class.
+    template <class... StreamPy>
+    class CStreamSlots
+    {
+    public:
+        CStreamSlots() = default;
+        CStreamSlots(const CStreamSlots&) = default;
+        CStreamSlots& operator=(const CStreamSlots&) = default;
+        ~CStreamSlots() { Release(); }
+
+        template <class Kind>
+        std::shared_ptr<typename Kind::SdkStream>& Slot()
+        {
+            return std::get<std::shared_ptr<typename Kind::SdkStream>>(mSlots);
+        }
+
+        // Drops the streams, from the last slot to the first.
+        void Release() noexcept { Release(std::make_index_sequence<sizeof...(StreamPy)>()); }
+
+    private:
+        template <size_t... I>
+        void Release(std::index_sequence<I...>) noexcept
+        {
+            (DropShare(std::get<sizeof...(I) - 1 - I>(mSlots)), ...);
+        }
+
+        std::tuple<std::shared_ptr<typename StreamPy::SdkStream>...> mSlots;
+    };
+}
 
 class CZelSensorPy
 {
@@ -118,10 +152,9 @@ public:
     // Connection-state callback: the callable (None: nothing) that every sensor's changes of
     // connection reach. The static callback is registered with the SDK sensor on every call.
     using ConnectionCallable = std::function<void(CZelSensorPy, ZelDev::EConnectionState, CZelErrorPy)>;
+    // The static callback the SDK calls on its own threads is ZelPy::CallBack<CZelSensorPy, ...>
+    // (CallbackPy.h).
     void Register(ConnectionCallable callback);
-    // Called by the SDK on its own threads.
-    static void CallBack(std::shared_ptr<ZelDev::CZelSensor> sensor, ZelDev::EConnectionState state,
-                         ZelDev::CZelError error) noexcept;
 
     // Stream factories: each keeps the SDK's stream (empty or not) in its kind's slot and returns
     // a wrapper of it.
@@ -144,15 +177,6 @@ public:
 
 private:
     std::shared_ptr<ZelDev::CZelSensorExt> mSensor;
-    std::shared_ptr<ZelDev::CDepthStream> mDepthStream;
-    std::shared_ptr<ZelDev::CImageStream> mImageStream;
-    std::shared_ptr<ZelDev::CStereoImageStream> mStereoStream;
-    std::shared_ptr<ZelDev::CImuStream> mImuStream;
-    std::shared_ptr<ZelDev::CFeaturesTrackingStream> mFeaturesTrackingStream;
-    std::shared_ptr<ZelDev::CSlamStream> mSlamStream;
-    std::shared_ptr<ZelDev::CPointCloudStream> mPointCloudStream;
-    std::shared_ptr<ZelDev::CHistogramStream> mHistogramStream;
-    std::shared_ptr<ZelDev::CCnnAppStream> mCnnAppStream;
-    std::shared_ptr<ZelDev::CCnnStream> mCnnStream;
-    std::shared_ptr<ZelDev::CInjectionStream> mInjectionStream;
+    // The stream the factories created last of each kind.
+    ZelPy::KindList::Apply<ZelPy::CStreamSlots> mStreams;
 };
