@@ -6,6 +6,9 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 
+# The shared helpers' checks report their values as the tests' own do.
+pytest.register_assert_rewrite("own_operations", "public_surface", "stream_kinds")
+
 UNDER_ASAN = os.environ.get("ZEL_UNDER_ASAN") == "1"
 
 NOT_INITIALISED = 0x0500000C

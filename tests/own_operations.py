@@ -3,38 +3,57 @@ passed on to the SDK stream unchanged, and the SDK's refusal raised."""
 import pytest
 
 import ZelSimControl as sim
+import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
+from stream_kinds import create, factory_op, sdk_class, sensor
 
 REFUSED = 0x05000124
+REFUSAL_TEXT = "refused by the stream"
 
 
-def own_operation_tests(stream_class, make, factory_op, sdk, text, source, cases):
+def own_operation_tests(kind, text, source, cases, error="err"):
     """The three tests over `cases`, rows of (id, call on a stream, the stand-in's operation, its
-    journal arguments); `make` gives a stream from a sensor, `factory_op` is the sensor operation
-    behind it, `sdk` the stand-in's stream class, `text` the kind's not-initialised text and `source`
-    the file its exceptions name. Assign the result to three test_ names of the test module."""
+    journal arguments), for the stream class named `kind`: `text` is the not-initialised text of
+    its own operations, `source` the file their exceptions name and `error` the name of the error
+    an SDK refusal raises. An operation whose stand-in name begins with "Get" gives a value, every
+    other one gives None. Assign the result to three test_ names of the test module."""
+    stream_class, sdk = getattr(zel, kind), sdk_class(kind) + "::"
     ids = [case[0] for case in cases]
+
+    def make():
+        return create(sensor(), kind)
+
+    def ops():
+        return [op for op, _ in sim.journal(sdk)]
 
     @pytest.mark.parametrize("call", [case[1] for case in cases], ids=ids)
     def refuse_a_stream_without_sdk_stream(call):
-        sim.empty(factory_op)
-        for stream in (stream_class(), make()):
-            parts = expect_not_initialised(lambda: call(stream), text)
-            assert parts["file"].endswith(source)
-        assert not sim.journal(sdk + "::")
+        parts = expect_not_initialised(lambda: call(stream_class()), text)
+        assert parts["file"].endswith(source)
+        assert not sim.journal()  # nothing reached the device
+        # A factory that gets no stream from the SDK gives the same object.
+        sim.empty(factory_op(kind))
+        parts = expect_not_initialised(lambda: call(make()), text)
+        assert parts["file"].endswith(source)
+        assert not sim.journal(sdk)
 
     @pytest.mark.parametrize("call, op, args", [case[1:] for case in cases], ids=ids)
     def reach_the_sdk_stream(call, op, args):
         stream = make()
-        assert call(stream) is None
-        assert sim.journal(sdk + "::") == [(sdk + "::" + op, args)]
+        result = call(stream)
+        if not op.startswith("Get"):
+            assert result is None
+        assert sim.journal(sdk) == [(sdk + op, args)]
 
     @pytest.mark.parametrize("call, op", [case[1:3] for case in cases], ids=ids)
     def raise_the_sdk_refusal(call, op):
         stream = make()
-        sim.fail(sdk + "::" + op, REFUSED, "refused by the stream")
-        parts = expect_error(lambda: call(stream), "err", REFUSED, "refused by the stream")
+        sim.fail(sdk + op, REFUSED, REFUSAL_TEXT)
+        parts = expect_error(lambda: call(stream), error, REFUSED, REFUSAL_TEXT)
         assert parts["file"].endswith(source)
+        assert ops() == [sdk + op]
+        call(stream)  # the refusal was scripted for one call: the next one asks again
+        assert ops() == [sdk + op] * 2
 
     return refuse_a_stream_without_sdk_stream, reach_the_sdk_stream, raise_the_sdk_refusal
 

@@ -9,7 +9,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised, parse_error
+from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised
 from stream_kinds import FRAME_CLASSES, FRAME_CONTENT, KINDS, create
 
 WAIT = 10.0  # seconds; generous for the sanitizer run

@@ -8,7 +8,8 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from conftest import INVALID_FRAME, expect_error
+from own_operations import own_operation_tests
 from stream_kinds import check_image_content, sensor
 
 STREAM_TEXT = "CnnApp Stream hasn't initilized"
@@ -31,45 +32,22 @@ def grab(**values):
 
 # --- the stream's own operations -----------------------------------------------------------------
 
-# call, the SDK operation it makes, the arguments the SDK receives
-CALL_CASES = [
-    (lambda s: s.Init(F.EOutputType.Segmentation), "Init", ["1"]),
-    (lambda s: s.Init(F.Unknown), "Init", ["-1"]),
-    (lambda s: s.Start("net"), "Start", ["net", ""]),
-    (lambda s: s.Start("net", "opts"), "Start", ["net", "opts"]),
-    (lambda s: s.EnrollPerson("ann"), "EnrollPerson", ["ann", ""]),
-    (lambda s: s.EnrollPerson("ann", "again"), "EnrollPerson", ["ann", "again"]),
-    (lambda s: s.DeletePerson("ann"), "DeletePerson", ["ann"]),
-    (lambda s: s.SegmentationLabels, "GetSegmentationLabels", []),
-    (lambda s: s.ListOfFaces, "GetListOfFaces", []),
-    (lambda s: s.ImageChannel, "GetImageChannel", []),
+# Every own operation: (id, call, the stand-in's operation, its journal arguments).
+OWN = [
+    ("Init", lambda s: s.Init(F.EOutputType.Segmentation), "Init", ["1"]),
+    ("Init(Unknown)", lambda s: s.Init(F.Unknown), "Init", ["-1"]),
+    ("Start(1)", lambda s: s.Start("net"), "Start", ["net", ""]),
+    ("Start(2)", lambda s: s.Start("net", "opts"), "Start", ["net", "opts"]),
+    ("EnrollPerson(1)", lambda s: s.EnrollPerson("ann"), "EnrollPerson", ["ann", ""]),
+    ("EnrollPerson(2)", lambda s: s.EnrollPerson("ann", "again"), "EnrollPerson", ["ann", "again"]),
+    ("DeletePerson", lambda s: s.DeletePerson("ann"), "DeletePerson", ["ann"]),
+    ("SegmentationLabels", lambda s: s.SegmentationLabels, "GetSegmentationLabels", []),
+    ("ListOfFaces", lambda s: s.ListOfFaces, "GetListOfFaces", []),
+    ("ImageChannel", lambda s: s.ImageChannel, "GetImageChannel", []),
 ]
-CALL_IDS = ["Init", "Init(Unknown)", "Start(1)", "Start(2)", "EnrollPerson(1)", "EnrollPerson(2)", "DeletePerson",
-            "SegmentationLabels", "ListOfFaces", "ImageChannel"]
-
-
-@pytest.mark.parametrize("call, op, args", CALL_CASES, ids=CALL_IDS)
-def test_own_operations_reach_the_sdk_with_their_arguments(call, op, args):
-    call(sensor().CreateCnnAppStream())
-    assert sim.journal(OP + op) == [(OP + op, args)]
-
-
-@pytest.mark.parametrize("call, op, args", CALL_CASES, ids=CALL_IDS)
-def test_own_operations_without_sdk_stream_raise(call, op, args):
-    parts = expect_not_initialised(lambda: call(zel.CnnAppS()), STREAM_TEXT)
-    assert parts["file"].endswith("CnnAppStreamPy.cpp")
-    sim.empty("CZelSensorExt::CreateCnnAppStream")
-    expect_not_initialised(lambda: call(sensor().CreateCnnAppStream()), STREAM_TEXT)
-    assert not sim.journal(OP)
-
-
-@pytest.mark.parametrize("call, op, args", CALL_CASES, ids=CALL_IDS)
-def test_own_operations_refused_raise_the_sdk_error(call, op, args):
-    stream = sensor().CreateCnnAppStream()
-    sim.fail(OP + op, 0x05000321, "the application says no")
-    parts = expect_error(lambda: call(stream), "err", 0x05000321, "the application says no")
-    assert parts["file"].endswith("CnnAppStreamPy.cpp")
-    call(stream)  # asks again
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
+    "CnnAppS", STREAM_TEXT, "CnnAppStreamPy.cpp", OWN)
 
 
 def test_own_init_and_start_forms_are_overloads_of_the_shared_ones():

@@ -4,7 +4,8 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import expect_error, expect_not_initialised
+from conftest import expect_error
+from own_operations import own_operation_tests
 
 D = zel.DepthS
 TEXT = "Depth Stream hasn't initilized"
@@ -39,7 +40,6 @@ OWN = [
 ]
 OWN += [(f"get-{p}", read(p), "Get" + FILTERS[p][3], []) for p in FILTERS]
 OWN += [(f"set-{p}", write(p), "Set" + FILTERS[p][3], []) for p in FILTERS]
-IDS = [case[0] for case in OWN]
 
 
 def depth():
@@ -56,28 +56,8 @@ def test_members_in_registration_order():
     ]
 
 
-@pytest.mark.parametrize("call", [case[1] for case in OWN], ids=IDS)
-def test_own_operations_refuse_a_stream_without_sdk_stream(call):
-    sim.empty("CZelSensorExt::CreateDepthStream")
-    for stream in (D(), depth()):
-        parts = expect_not_initialised(lambda: call(stream), TEXT)
-        assert parts["file"].endswith("DepthStreamPy.cpp")
-    assert not sim.journal("CDepthStream::")
-
-
-@pytest.mark.parametrize("call, op, args", [case[1:] for case in OWN], ids=IDS)
-def test_own_operations_reach_the_sdk_stream(call, op, args):
-    stream = depth()
-    call(stream)
-    assert sim.journal("CDepthStream::") == [("CDepthStream::" + op, args)]
-
-
-@pytest.mark.parametrize("call, op", [case[1:3] for case in OWN], ids=IDS)
-def test_own_operations_raise_the_sdk_refusal(call, op):
-    stream = depth()
-    sim.fail("CDepthStream::" + op, REFUSED, "depth refused")
-    parts = expect_error(lambda: call(stream), "err", REFUSED, "depth refused")
-    assert parts["file"].endswith("DepthStreamPy.cpp")
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("DepthS", TEXT, "DepthStreamPy.cpp", OWN)
 
 
 @pytest.mark.parametrize(

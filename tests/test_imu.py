@@ -5,7 +5,8 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from conftest import INVALID_FRAME, expect_error
+from own_operations import own_operation_tests
 
 S, F = zel.ImuS, zel.ImuF
 TEXT = "Imu Stream hasn't initilized"
@@ -62,31 +63,14 @@ def test_members_in_registration_order():
     assert issubclass(F, zel.BaseF)
 
 
-# Every own operation: (id, call, the stand-in's operation).
+# Every own operation: (id, call, the stand-in's operation, its journal arguments).
 OWN = [
-    ("Temperature", lambda s: s.Temperature, "GetTemperature"),
-    ("get-ImuParams", lambda s: s.ImuParams, "GetImuParams"),
-    ("set-ImuParams", lambda s: setattr(s, "ImuParams", zel.MapImuTypePairFloatFloat()), "SetImuParams"),
+    ("Temperature", lambda s: s.Temperature, "GetTemperature", []),
+    ("get-ImuParams", lambda s: s.ImuParams, "GetImuParams", []),
+    ("set-ImuParams", lambda s: setattr(s, "ImuParams", zel.MapImuTypePairFloatFloat()), "SetImuParams", []),
 ]
-IDS = [case[0] for case in OWN]
-
-
-@pytest.mark.parametrize("call", [case[1] for case in OWN], ids=IDS)
-def test_own_operations_refuse_a_stream_without_sdk_stream(call):
-    sim.empty("CZelSensorExt::CreateImuStream")
-    for stream in (S(), imu()):
-        parts = expect_not_initialised(lambda: call(stream), TEXT)
-        assert parts["file"].endswith("ImuStreamPy.cpp")
-    assert not sim.journal("CImuStream::")
-
-
-@pytest.mark.parametrize("call, op", [case[1:] for case in OWN], ids=IDS)
-def test_own_operations_raise_the_sdk_refusal(call, op):
-    stream = imu()
-    sim.fail("CImuStream::" + op, REFUSED, "imu refused")
-    parts = expect_error(lambda: call(stream), "err", REFUSED, "imu refused")
-    assert parts["file"].endswith("ImuStreamPy.cpp")
-    assert [o for o, _ in sim.journal("CImuStream::")] == ["CImuStream::" + op]
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("ImuS", TEXT, "ImuStreamPy.cpp", OWN)
 
 
 @pytest.mark.parametrize("value", [41.25, -12.5, 0.0])

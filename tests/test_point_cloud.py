@@ -9,7 +9,8 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from conftest import INVALID_FRAME, expect_error
+from own_operations import own_operation_tests
 
 INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
 
@@ -44,7 +45,6 @@ OWN = [
     ("get-DisparityParams", lambda s: s.DisparityParams, "GetDisparityParams", []),
     ("set-DisparityParams", set_attr("DisparityParams", zel.DisparityParams()), "SetDisparityParams", []),
 ]
-IDS = [case[0] for case in OWN]
 
 
 def point_cloud(sensor=None):
@@ -104,28 +104,9 @@ def test_members_in_registration_order():
     assert (int(P.NoneRegistation), int(P.RGBRegistation)) == (0, 1)
 
 
-@pytest.mark.parametrize("call", [case[1] for case in OWN], ids=IDS)
-def test_own_operations_refuse_a_stream_without_sdk_stream(call):
-    sim.empty("CZelSensorExt::CreatePointCloudStream")
-    for stream in (P(), point_cloud()):
-        parts = expect_not_initialised(lambda: call(stream), TEXT)
-        assert parts["file"].endswith("PointCloudStreamPy.cpp")
-    assert not sim.journal("CPointCloudStream::")
-
-
-@pytest.mark.parametrize("call, op, args", [case[1:] for case in OWN], ids=IDS)
-def test_own_operations_reach_the_sdk_stream(call, op, args):
-    stream = point_cloud()
-    call(stream)
-    assert sim.journal("CPointCloudStream::") == [("CPointCloudStream::" + op, args)]
-
-
-@pytest.mark.parametrize("call, op", [case[1:3] for case in OWN], ids=IDS)
-def test_own_operations_raise_the_sdk_refusal(call, op):
-    stream = point_cloud()
-    sim.fail("CPointCloudStream::" + op, REFUSED, "point cloud refused")
-    parts = expect_error(lambda: call(stream), "err", REFUSED, "point cloud refused")
-    assert parts["file"].endswith("PointCloudStreamPy.cpp")
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
+    "PointCloudS", TEXT, "PointCloudStreamPy.cpp", OWN)
 
 
 @pytest.mark.parametrize("init", [lambda s: s.Init(P.RGBRegistation, 5), lambda s: s.Init(voxel())],

@@ -1,12 +1,12 @@
 """The SLAM stream's own operations, its frames, and walking its map."""
 import threading
 
-import numpy as np
 import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from conftest import INVALID_FRAME, expect_error
+from own_operations import own_operation_tests
 from stream_kinds import sensor
 
 SLAM_TEXT = "Slam Stream hasn't initilized"
@@ -29,28 +29,19 @@ def params():
     return zel.SlamTransformationsParams()
 
 
-OWN_CALLS = [
-    ("Init", lambda s: s.Init(params())),
-    ("Init", lambda s: s.Init(params(), True)),
-    ("Init", lambda s: s.Init(params(), True, True)),
-    ("GetTransformationsParams", lambda s: s.TransformationsParams),
-    ("SetSlamPose", lambda s: s.SetSlamPose(zel.SetPose())),
-    ("LoadSlamMap", lambda s: s.LoadSlamMap("map.bin")),
-    ("SaveSlamMap", lambda s: s.SaveSlamMap("map.bin")),
-    ("GetSlamMap", lambda s: s.SlamMap),
+# Every own operation: (id, call, the stand-in's operation, its journal arguments).
+OWN = [
+    ("Init(params)", lambda s: s.Init(params()), "Init", ["1", "1", "false", "false"]),
+    ("Init(params, flag)", lambda s: s.Init(params(), True), "Init", ["1", "1", "true", "false"]),
+    ("Init(params, flags)", lambda s: s.Init(params(), True, True), "Init", ["1", "1", "true", "true"]),
+    ("TransformationsParams", lambda s: s.TransformationsParams, "GetTransformationsParams", []),
+    ("SetSlamPose", lambda s: s.SetSlamPose(zel.SetPose()), "SetSlamPose", ["3", "0", "0"]),
+    ("LoadSlamMap", lambda s: s.LoadSlamMap("map.bin"), "LoadSlamMap", ["map.bin"]),
+    ("SaveSlamMap", lambda s: s.SaveSlamMap("map.bin"), "SaveSlamMap", ["map.bin"]),
+    ("SlamMap", lambda s: s.SlamMap, "GetSlamMap", []),
 ]
-
-
-@pytest.mark.parametrize("op, call", OWN_CALLS)
-def test_own_operations_without_stream_raise(op, call):
-    parts = expect_not_initialised(lambda: call(zel.SlamS()), SLAM_TEXT)
-    assert parts["file"].endswith("SlamStreamPy.cpp")
-
-
-@pytest.mark.parametrize("op, call", OWN_CALLS)
-def test_own_operations_refused_raise_and_return_nothing(op, call):
-    sim.fail("CSlamStream::" + op, 0x05000777, "slam says no")
-    expect_error(lambda: call(slam()), "err", 0x05000777, "slam says no")
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("SlamS", SLAM_TEXT, "SlamStreamPy.cpp", OWN)
 
 
 @pytest.mark.parametrize("call, flags", [

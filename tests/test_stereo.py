@@ -12,7 +12,8 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised
+from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from own_operations import own_operation_tests
 from stream_kinds import check_tiff_layout, pattern, pixel_values, read_tiff, sensor
 
 SDK_NOT_INITIALISED = "Service should be initialized for requested operation"
@@ -37,34 +38,17 @@ def polled(halves="both"):
     return frame
 
 
-OWN_CALLS = [
-    (lambda s: s.Init(zel.StereoS.EOutputFormat.BGRA), "Init", ["2"]),
-    (lambda s: s.Start(True), "Start(flag)", ["true"]),
-    (lambda s: s.Start(False), "Start(flag)", ["false"]),
-    (lambda s: s.SetCroppingROI(7, 4294967295), "SetCroppingROI", ["7", "4294967295"]),
+# Every own operation: (id, call, the stand-in's operation, its journal arguments). Without an SDK
+# stream they report the SDK's own text; the SDK's refusals are raised under the name "res".
+OWN = [
+    ("Init", lambda s: s.Init(zel.StereoS.EOutputFormat.BGRA), "Init", ["2"]),
+    ("Start-true", lambda s: s.Start(True), "Start(flag)", ["true"]),
+    ("Start-false", lambda s: s.Start(False), "Start(flag)", ["false"]),
+    ("SetCroppingROI", lambda s: s.SetCroppingROI(7, 4294967295), "SetCroppingROI", ["7", "4294967295"]),
 ]
-
-
-@pytest.mark.parametrize("call, op, args", OWN_CALLS)
-def test_own_operations_pass_their_arguments(call, op, args):
-    stream = sensor().CreateStereoStream()
-    assert call(stream) is None
-    assert sim.journal("CStereoImageStream::" + op) == [("CStereoImageStream::" + op, args)]
-
-
-@pytest.mark.parametrize("call, op, args", OWN_CALLS)
-def test_own_operations_refused_raise_under_res(call, op, args):
-    stream = sensor().CreateStereoStream()
-    sim.fail("CStereoImageStream::" + op, 0x05000321, "stereo says no")
-    parts = expect_error(lambda: call(stream), "res", 0x05000321, "stereo says no")
-    assert parts["file"].endswith("StereoStreamPy.cpp")
-
-
-@pytest.mark.parametrize("call, op, args", OWN_CALLS)
-def test_own_operations_without_stream_carry_the_sdk_text(call, op, args):
-    parts = expect_not_initialised(lambda: call(zel.StereoS()), SDK_NOT_INITIALISED)
-    assert parts["file"].endswith("StereoStreamPy.cpp")
-    assert not sim.journal()
+(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
+    "StereoS", SDK_NOT_INITIALISED, "StereoStreamPy.cpp", OWN, error="res")
 
 
 def test_shared_overloads_keep_their_own_text():
