@@ -232,11 +232,7 @@ class Samples:
         if path in _FRAME_SOURCES:
             stream = stream_kinds.create(self.sensor(), _FRAME_SOURCES[path])
             stream.SetFrameTimeout(2000)
-            stream.Start()
-            try:
-                return stream.GetFrame()
-            finally:
-                stream.Stop()
+            return stream_kinds.poll_stream(stream)
         if path == "HwInformation":
             hw = zel.HwInformation()
             self.sensor().Init(hw)

@@ -1,7 +1,9 @@
-"""The eleven stream classes, how the sensor makes each, and the stand-in's frame pattern."""
+"""The eleven stream classes, how the sensor makes each and a frame is polled from them, and the
+stand-in's frame pattern."""
 import numpy as np
 import tifffile
 
+import ZelSimControl as sim
 import ZelStreamsPyth as zel
 
 # Python class -> (SDK stream class of the stand-in's journal, the sensor's factory).
@@ -53,6 +55,34 @@ def create(sensor, name):
     return getattr(sensor, factory)(*args)
 
 
+def sensor():
+    return zel.ZelSensor("")
+
+
+def poll_stream(stream):
+    """One frame polled from `stream`, started for it and stopped again."""
+    stream.Start()
+    try:
+        return stream.GetFrame()
+    finally:
+        stream.Stop()
+
+
+def poll(name, prefix="", **values):
+    """One frame polled from a fresh stream of the class `name` made by a fresh sensor, after the
+    stand-in's `values` are set (their keys given without `prefix`)."""
+    for key, value in values.items():
+        sim.set_value(prefix + key, value)
+    return poll_stream(create(sensor(), name))
+
+
+def poll_empty(name):
+    """A frame object without a frame: polled from a fresh stream of the class `name` whose SDK
+    stream gives no frame but reports success."""
+    sim.empty(sdk_class(name) + "::GetFrame")
+    return poll(name)
+
+
 def pattern(index, width, height, bytes_per_pixel):
     """The stand-in's pixel values of frame `index`: (index + y * width + x) mod 2^(8 * bytes)."""
     values = np.arange(width * height, dtype=np.uint64).reshape(height, width) + index
@@ -85,10 +115,6 @@ def check_tiff_layout(pixels, width, height, bytes_per_pixel):
     dtype, samples = TIFF_LAYOUT[bytes_per_pixel]
     assert pixels.dtype == dtype
     assert pixels.shape == ((height, width, samples) if samples > 1 else (height, width))
-
-
-def sensor():
-    return zel.ZelSensor("")
 
 
 def histogram_regions(index, regions=2, bins=4):

@@ -2,6 +2,7 @@
 as a "ZelError" instead of raising, and the "CnnF" frame with its "CnnFrameHdr" header. The shared
 operations, polling and callbacks are covered with the other kinds (test_streams.py,
 test_callbacks.py)."""
+import functools
 import gc
 
 import numpy as np
@@ -10,7 +11,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import NOT_INITIALISED, expect_error
-from stream_kinds import check_cnn_content, sensor
+from stream_kinds import check_cnn_content, poll, sensor
 
 OP = "CCnnStream::"
 MISMATCH = 0x05000018
@@ -255,15 +256,8 @@ def test_write_data_copies_the_callers_data_and_descriptor_as_they_are_at_the_ca
 
 # --- the frame and its header -----------------------------------------------------------------------
 
-def grab(**values):
-    """One frame polled from a fresh stream, after setting the stand-in's values."""
-    for key, value in values.items():
-        sim.set_value(key, value)
-    target = stream()
-    target.Start()
-    frame = target.GetFrame()
-    target.Stop()
-    return frame
+# One frame polled from a fresh CNN stream, after setting the stand-in's values.
+grab = functools.partial(poll, "CnnS")
 
 
 def fields(tail):

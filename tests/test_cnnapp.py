@@ -10,7 +10,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
-from stream_kinds import check_image_content, sensor
+from stream_kinds import check_image_content, poll, poll_empty, sensor
 
 STREAM_TEXT = "CnnApp Stream hasn't initilized"
 FRAME_TEXT = "CnnApp Frame hasn't initilized"
@@ -20,14 +20,7 @@ F = zel.CnnAppF
 
 def grab(**values):
     """One frame polled from a fresh stream (small images), after setting the stand-in's values."""
-    values = {"frame.width": 8, "frame.height": 4, **values}
-    for key, value in values.items():
-        sim.set_value(key, value)
-    stream = sensor().CreateCnnAppStream()
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
+    return poll("CnnAppS", **{"frame.width": 8, "frame.height": 4, **values})
 
 
 # --- the stream's own operations -----------------------------------------------------------------
@@ -217,10 +210,7 @@ FRAME_PROPERTIES = ["FaceData", "ObjectData", "Classification", "Segmentation", 
 
 @pytest.mark.parametrize("prop", FRAME_PROPERTIES)
 def test_frame_without_frame_refuses_every_result(prop):
-    sim.empty(OP + "GetFrame")
-    polled = sensor().CreateCnnAppStream()
-    polled.Start()
-    for frame in (zel.CnnAppF(), polled.GetFrame()):
+    for frame in (zel.CnnAppF(), poll_empty("CnnAppS")):
         parts = expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME, FRAME_TEXT)
         assert parts["file"].endswith("CnnAppStreamPy.cpp")
 

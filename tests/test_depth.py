@@ -6,6 +6,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error
 from own_operations import own_operation_tests
+from stream_kinds import poll_stream
 
 D = zel.DepthS
 TEXT = "Depth Stream hasn't initilized"
@@ -114,7 +115,5 @@ def test_depth_frames_reach_python_by_polling_after_init():
     sim.set_value("stream.fps", 400)
     stream = depth()
     stream.Init(D.Depth, D.DefaultPP, 0)
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
+    frame = poll_stream(stream)
     assert (frame.Width, frame.Height, frame.Format) == (8, 4, zel.EImageFormat.Depth)

@@ -9,6 +9,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error, expect_not_initialised
 from own_operations import members_from, own_operation_tests
+from stream_kinds import poll, poll_empty
 
 S = zel.FeaturesTrackingS
 F = zel.FeaturesTrackingF
@@ -34,12 +35,7 @@ def stream():
 
 def grab(**settings):
     """One frame polled from a fresh stream, the stream stopped again; `settings` are "ft." values."""
-    for key, value in settings.items():
-        sim.set_value("ft." + key, value)
-    s = stream()
-    s.Start()
-    frame = s.GetFrame()
-    s.Stop()
+    frame = poll("FeaturesTrackingS", "ft.", **settings)
     sim.clear_journal()
     return frame
 
@@ -94,15 +90,10 @@ def test_wrong_arguments_are_type_errors(call):
 
 # --- frames and records ------------------------------------------------------------------------------
 
-def empty_frames():
-    """A frame object made by Python, and one polled when the SDK succeeds without a frame."""
-    sim.empty("CFeaturesTrackingStream::GetFrame")
-    return [F(), grab()]
-
-
 @pytest.mark.parametrize("prop", FRAME_PROPERTIES)
 def test_frame_without_sdk_frame_refuses_its_properties(prop):
-    for frame in empty_frames():
+    # A frame object made by Python, and one polled when the SDK succeeds without a frame.
+    for frame in (F(), poll_empty("FeaturesTrackingS")):
         parts = expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME, FRAME_TEXT)
         assert parts["file"].endswith("FeaturesTrackingStreamPy.cpp")
         # Nothing is cached: the next read refuses again.

@@ -1,5 +1,6 @@
 """Frames: the metadata every frame has, image frames and their zero-copy pixel buffer, and the
 image frame's save to TIFF."""
+import functools
 import gc
 import os
 
@@ -9,7 +10,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error
-from stream_kinds import FORMATS, check_tiff_layout, create, pattern, pixel_values, read_tiff, sensor
+from stream_kinds import FORMATS, check_tiff_layout, pattern, pixel_values, poll, poll_stream, read_tiff, sensor
 
 INVALID_FRAME = ("eInvalidFrameFromService", 0x05000022)
 FRAME_TEXT = "Frame hasn't initilized"
@@ -24,16 +25,8 @@ METADATA = {
 IMAGE_PROPERTIES = ["Format", "Width", "Height", "BytesPerPixel"]
 
 
-def grab(name="DepthS", format=None, width=None, height=None):
-    """One frame polled from a fresh stream of a fresh sensor, the stream stopped again."""
-    for key, value in (("frame.format", format), ("frame.width", width), ("frame.height", height)):
-        if value is not None:
-            sim.set_value(key, value)
-    stream = create(sensor(), name)
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
+# One frame polled from a fresh depth stream, after setting the stand-in's "frame." values.
+grab = functools.partial(poll, "DepthS", "frame.")
 
 
 @pytest.mark.parametrize("cls", ["BaseF", "ImageF", "StereoImageF", "FeaturesTrackingF", "ImuF"])
@@ -141,9 +134,7 @@ def test_a_view_outlives_its_frame_stream_and_sensor():
     before = sim.live("frame")
     the_sensor = sensor()
     stream = the_sensor.CreateDepthStream()
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
+    frame = poll_stream(stream)
     index = frame.FrameIndex
     gc.collect()
     assert sim.live("frame") == before + 1

@@ -1,6 +1,7 @@
 """The histogram kind: "HistogramF" frames with their "Histograms", and the "HistogramROI" record.
 The stream's shared operations, polling and callbacks are covered with the other kinds
 (test_streams.py, test_callbacks.py)."""
+import functools
 import gc
 
 import pytest
@@ -8,20 +9,13 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
-from stream_kinds import histogram_content, histogram_regions, sensor
+from stream_kinds import histogram_content, histogram_regions, poll, poll_empty
 
 HISTOGRAM_TEXT = "Histogram Frame hasn't initilized"
 
 
-def grab(**values):
-    """One frame polled from a fresh histogram stream, after setting the stand-in's values."""
-    for key, value in values.items():
-        sim.set_value(key, value)
-    stream = sensor().CreateHistogramStream(0)
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
+# One frame polled from a fresh histogram stream, after setting the stand-in's values.
+grab = functools.partial(poll, "HistogramS")
 
 
 @pytest.mark.parametrize("regions, bins", [(0, 4), (1, 0), (3, 5)])
@@ -103,10 +97,7 @@ def test_a_viewed_element_is_not_moved_or_freed_under_its_view():
 
 
 def test_frame_without_frame_refuses_its_histograms():
-    sim.empty("CHistogramStream::GetFrame")
-    stream = sensor().CreateHistogramStream(0)
-    stream.Start()
-    frame = stream.GetFrame()
+    frame = poll_empty("HistogramS")
     parts = expect_error(lambda: frame.Histograms, "eInvalidFrameFromService", INVALID_FRAME, HISTOGRAM_TEXT)
     assert parts["file"].endswith("HistogramStreamPy.cpp")
     expect_error(lambda: frame.Valid, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")

@@ -1,5 +1,7 @@
 """The IMU stream's own operations (temperature, per-sensor parameters) and the IMU frame: its
 samples as the module's float points, its sub-index and temperature."""
+import functools
+
 import numpy as np
 import pytest
 
@@ -7,6 +9,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
+from stream_kinds import poll, poll_empty
 
 S, F = zel.ImuS, zel.ImuF
 TEXT = "Imu Stream hasn't initilized"
@@ -21,15 +24,8 @@ def imu(sensor=None):
     return (sensor or zel.ZelSensor("")).CreateImuStream()
 
 
-def grab(**settings):
-    """One frame polled from a fresh stream, with the stand-in's IMU settings given."""
-    for key, value in settings.items():
-        sim.set_value("imu." + key, value)
-    stream = imu()
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
+# One frame polled from a fresh IMU stream, after setting the stand-in's "imu." values.
+grab = functools.partial(poll, "ImuS", "imu.")
 
 
 def params(entries):
@@ -122,12 +118,7 @@ OWN_PROPERTIES = [
 
 @pytest.mark.parametrize("read", [case[1] for case in OWN_PROPERTIES], ids=[case[0] for case in OWN_PROPERTIES])
 def test_frame_without_frame_refuses_its_own_members(read):
-    stream = imu()
-    stream.Start()
-    sim.empty("CImuStream::GetFrame")
-    empty = stream.GetFrame()
-    stream.Stop()
-    for frame in (F(), empty):
+    for frame in (F(), poll_empty("ImuS")):
         parts = expect_error(lambda: read(frame), *INVALID, FRAME_TEXT)
         assert parts["file"].endswith("ImuStreamPy.cpp")
 

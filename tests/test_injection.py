@@ -11,7 +11,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
-from stream_kinds import sensor
+from stream_kinds import poll, sensor
 
 GENERAL = ("ZelDev::eGeneralException", 0x05000001)
 CAPACITY = 36000000
@@ -24,12 +24,7 @@ def injection():
 
 def saved_frame(path, format=1, width=640, height=480):
     """A frame polled from the stand-in's depth stream, saved to `path`; returns its pixel bytes."""
-    for key, value in (("frame.format", format), ("frame.width", width), ("frame.height", height)):
-        sim.set_value(key, value)
-    stream = sensor().CreateDepthStream()
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
+    frame = poll("DepthS", "frame.", format=format, width=width, height=height)
     frame.Save(str(path))
     sim.clear_journal()
     return bytes(frame)

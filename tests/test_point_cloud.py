@@ -1,6 +1,7 @@
 """The point-cloud stream's own operations (its three initialisations, rate, decimation and
 disparity parameters) and the point-cloud frame: its properties and its arrays over the SDK
 frame's own buffer."""
+import functools
 import gc
 import threading
 
@@ -11,6 +12,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
+from stream_kinds import poll, poll_empty
 
 INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
 
@@ -51,24 +53,8 @@ def point_cloud(sensor=None):
     return (sensor or zel.ZelSensor("")).CreatePointCloudStream()
 
 
-def grab(**settings):
-    """One frame polled from a fresh stream, with the stand-in's point-cloud settings given."""
-    for key, value in settings.items():
-        sim.set_value("pointcloud." + key, value)
-    stream = point_cloud()
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
-
-
-def empty_frame():
-    stream = point_cloud()
-    stream.Start()
-    sim.empty("CPointCloudStream::GetFrame")
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
+# One frame polled from a fresh point-cloud stream, after setting the stand-in's "pointcloud." values.
+grab = functools.partial(poll, "PointCloudS", "pointcloud.")
 
 
 def deliver(stream, take, count):
@@ -214,7 +200,7 @@ def callback_empty_frame():
     return frames[0]
 
 
-@pytest.mark.parametrize("make", [empty_frame, callback_empty_frame], ids=["polled", "callback"])
+@pytest.mark.parametrize("make", [functools.partial(poll_empty, "PointCloudS"), callback_empty_frame], ids=["polled", "callback"])
 def test_frame_without_frame_refuses_every_property_but_bytes_per_format(make):
     frame = make()
     assert type(frame) is zel.PointCloudF

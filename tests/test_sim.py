@@ -6,6 +6,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error
+from stream_kinds import poll_stream
 
 
 def two_streams():
@@ -86,15 +87,11 @@ def test_values_are_read_by_the_device_until_cleared():
     sim.set_value("frame.height", 4)
     sim.set_value("frame.Timestamp", 77)
     depth, _ = two_streams()
-    depth.Start()
-    frame = depth.GetFrame()
-    depth.Stop()
+    frame = poll_stream(depth)
     assert (frame.Width, frame.Height, frame.Timestamp) == (8, 4, 77)
     sim.clear_value("frame.width")
     sim.clear_value("frame.Timestamp")
-    depth.Start()
-    frame = depth.GetFrame()
-    depth.Stop()
+    frame = poll_stream(depth)
     assert (frame.Width, frame.Height, frame.Timestamp) == (640, 4, frame.FrameIndex * 1000)
 
 
@@ -103,9 +100,7 @@ def test_live_counters_follow_the_sdk_objects():
     streams, frames = sim.live("stream"), sim.live("frame")
     depth, image = two_streams()
     assert sim.live("stream") == streams + 2
-    depth.Start()
-    frame = depth.GetFrame()
-    depth.Stop()
+    frame = poll_stream(depth)
     assert sim.live("frame") == frames + 1
     del frame
     gc.collect()

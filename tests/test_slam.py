@@ -7,7 +7,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
-from stream_kinds import sensor
+from stream_kinds import poll, poll_empty, sensor
 
 SLAM_TEXT = "Slam Stream hasn't initilized"
 IDENTITY = [1.0 if i % 5 == 0 else 0.0 for i in range(16)]
@@ -15,14 +15,6 @@ IDENTITY = [1.0 if i % 5 == 0 else 0.0 for i in range(16)]
 
 def slam():
     return sensor().CreateSlamStream()
-
-
-def polled():
-    stream = slam()
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
 
 
 def params():
@@ -114,7 +106,7 @@ def test_frame_reads_poses_states_and_trace():
     sim.set_value("slam.state", 1 | 256)
     sim.set_value("slam.internal_state", 2)
     sim.set_value("slam.trace", [5, -128, 127])
-    frame = polled()
+    frame = poll("SlamS")
     assert type(frame) is zel.SlamF and isinstance(frame, zel.BaseF)
     assert frame.Pose4x4BodyToWorld == pytest.approx(pose) and len(frame.Pose4x4BodyToWorld) == 16
     assert frame.Pose4x4WorldToBody == pytest.approx([-v for v in pose])
@@ -134,11 +126,7 @@ def test_frame_class_has_no_constructor_without_arguments():
 
 
 def test_empty_frame_refuses_its_reads():
-    stream = slam()
-    stream.Start()
-    sim.empty("CSlamStream::GetFrame")
-    frame = stream.GetFrame()
-    stream.Stop()
+    frame = poll_empty("SlamS")
     for prop in ("Pose4x4BodyToWorld", "Pose4x4WorldToBody", "State", "InternalState", "DebugTrace"):
         parts = expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME,
                              "Slam Frame hasn't initilized")

@@ -14,7 +14,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error, expect_not_initialised
 from own_operations import own_operation_tests
-from stream_kinds import check_tiff_layout, pattern, pixel_values, read_tiff, sensor
+from stream_kinds import check_tiff_layout, pattern, pixel_values, poll, read_tiff, sensor
 
 SDK_NOT_INITIALISED = "Service should be initialized for requested operation"
 STEREO_TEXT = "Stereo Frame hasn't initilized"
@@ -30,12 +30,7 @@ def small_frames():
 
 
 def polled(halves="both"):
-    sim.set_value("stereo.halves", halves)
-    stream = sensor().CreateStereoStream()
-    stream.Start()
-    frame = stream.GetFrame()
-    stream.Stop()
-    return frame
+    return poll("StereoS", **{"stereo.halves": halves})
 
 
 # Every own operation: (id, call, the stand-in's operation, its journal arguments). Without an SDK
@@ -96,15 +91,9 @@ def test_a_half_keeps_the_whole_stereo_frame_alive(half, seed):
         import gc
         import numpy as np
         import ZelSimControl as sim
-        from stream_kinds import pattern, pixel_values, sensor
+        from stream_kinds import pattern, pixel_values, poll
 
-        sim.set_value("frame.width", 6)
-        sim.set_value("frame.height", 3)
-        stream = sensor().CreateStereoStream()
-        stream.Start()
-        frame = stream.GetFrame()
-        stream.Stop()
-        del stream
+        frame = poll("StereoS", "frame.", width=6, height=3)
         gc.collect()
         held = sim.live("frame")
         n = frame.FrameIndex

@@ -9,7 +9,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised, parse_error
 from stream_kinds import (DELIVERING, FRAME_CLASSES, FRAME_CONTENT, KINDS, OWN_INIT_ONLY, create, factory_op,
-                          sdk_class, sensor)
+                          poll_empty, sdk_class, sensor)
 
 STREAM_TEXT = "Stream hasn't initilized"
 WRONG_STATE = 0x050003E9
@@ -199,10 +199,7 @@ def test_get_frame_refused_raises_and_asks_again(name):
 
 @pytest.mark.parametrize("name", sorted(FRAME_CLASSES))
 def test_get_frame_succeeding_without_a_frame(name):
-    stream = create(sensor(), name)
-    stream.Start()
-    sim.empty(sdk_class(name) + "::GetFrame")
-    frame = stream.GetFrame()
+    frame = poll_empty(name)
     assert type(frame).__name__ == FRAME_CLASSES[name]
     expect_error(lambda: frame.FrameIndex, "eInvalidFrameFromService", 0x05000022, "Frame hasn't initilized")
     _, read_content, text = FRAME_CONTENT[FRAME_CLASSES[name]]
