@@ -56,9 +56,3 @@ def own_operation_tests(kind, text, source, cases, error="err"):
         assert ops() == [sdk + op] * 2
 
     return refuse_a_stream_without_sdk_stream, reach_the_sdk_stream, raise_the_sdk_refusal
-
-
-def members_from(cls, first):
-    """The class's own public members in registration order, from `first` on."""
-    members = [name for name in cls.__dict__ if not name.startswith("_")]
-    return members[members.index(first):]

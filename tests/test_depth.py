@@ -6,6 +6,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error
 from own_operations import own_operation_tests
+from registration_order import MEMBERS, own_members
 from stream_kinds import poll_stream
 
 D = zel.DepthS
@@ -48,13 +49,7 @@ def depth():
 
 
 def test_members_in_registration_order():
-    members = [name for name in D.__dict__ if not name.startswith("_")]
-    assert members[members.index("Init"):] == [
-        "Init", "Start", "Stop", "Terminate", "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID",
-        "GetFrame", "Register", "SetCroppingROI", "DefaultPostProcessingMode", "StartMipi", "StopMipi",
-        "BlobParams", "StaticTemporalParams", "HoleFillParams", "OutlierRemoveParams", "TemporalFilterParams",
-        "DisparityParams",
-    ]
+    assert own_members(D) == MEMBERS["DepthS"]
 
 
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,

@@ -8,7 +8,8 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error, expect_not_initialised
-from own_operations import members_from, own_operation_tests
+from own_operations import own_operation_tests
+from registration_order import MEMBERS, own_members
 from stream_kinds import poll, poll_empty
 
 S = zel.FeaturesTrackingS
@@ -18,8 +19,7 @@ FRAME_TEXT = "FeaturesTracking Frame hasn't initilized"
 PARSED_OP = "CFeaturesTrackingFrame::GetParsedData"
 PROCESSED_OP = "CFeaturesTrackingFrame::GetProcessedData"
 
-FRAME_PROPERTIES = ["ParsedData", "ProcessedData", "ImageWidth", "ImageHeight", "OutputType", "KeyPointNumber",
-                    "KeyPointNumberRight", "KeyPointNumberLeft", "Descriptor", "DescriptorSize"]
+FRAME_PROPERTIES = MEMBERS["FeaturesTrackingF"]
 
 # Every own operation of the stream: (id, call, the stand-in's operation, its journal arguments).
 OWN = [
@@ -53,11 +53,8 @@ def expected_fields(index, k, count=4):
 # --- the stream ------------------------------------------------------------------------------------
 
 def test_classes_and_members_in_registration_order():
-    assert members_from(S, "Init") == [
-        "Init", "Start", "Stop", "Terminate", "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID",
-        "GetFrame", "Register", "SetCroppingROI",
-    ]
-    assert [name for name in F.__dict__ if not name.startswith("_")] == FRAME_PROPERTIES
+    assert own_members(S) == MEMBERS["FeaturesTrackingS"]
+    assert own_members(F) == MEMBERS["FeaturesTrackingF"]
     assert F.__bases__ == (zel.BaseF,)
     assert zel.FeaturesTrackingProcessedData.__bases__ == (zel.FeaturesTrackingParsedData,)
 

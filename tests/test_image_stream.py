@@ -5,7 +5,8 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_not_initialised
-from own_operations import members_from, own_operation_tests
+from own_operations import own_operation_tests
+from registration_order import MEMBERS, own_members
 
 I = zel.ImageS
 TEXT = "Image Stream hasn't initilized"
@@ -25,10 +26,7 @@ def image():
 
 
 def test_members_in_registration_order():
-    assert members_from(I, "Init") == [
-        "Init", "Start", "Stop", "Terminate", "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID",
-        "GetFrame", "Register", "SetCroppingROI",
-    ]
+    assert own_members(I) == MEMBERS["ImageS"]
 
 
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,

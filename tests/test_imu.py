@@ -9,6 +9,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
+from registration_order import MEMBERS, own_members
 from stream_kinds import poll, poll_empty
 
 S, F = zel.ImuS, zel.ImuF
@@ -48,14 +49,8 @@ def sample(index, type_):
 # --- the stream -------------------------------------------------------------------------------------
 
 def test_members_in_registration_order():
-    assert [name for name in S.__dict__ if not name.startswith("_")] == [
-        "Init", "Start", "Stop", "Terminate", "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID",
-        "GetFrame", "Register", "Temperature", "ImuParams",
-    ]
-    assert [name for name in F.__dict__ if not name.startswith("_")] == [
-        "EImuType", "Accelerometer", "Gyroscope", "Magnetometer", "NumOfImuTypes", "SensorsData", "GetSensorData",
-        "SubIndexFrame", "Temperature",
-    ]
+    assert own_members(S) == MEMBERS["ImuS"]
+    assert own_members(F) == MEMBERS["ImuF"]
     assert issubclass(F, zel.BaseF)
 
 

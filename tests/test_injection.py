@@ -11,6 +11,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
+from registration_order import MEMBERS, own_members
 from stream_kinds import poll, sensor
 
 GENERAL = ("ZelDev::eGeneralException", 0x05000001)
@@ -76,8 +77,7 @@ def expect_refusal(path, log, reached=()):
 
 
 def test_members_in_registration_order():
-    members = [name for name in zel.InjectionS.__dict__ if not name.startswith("_")]
-    assert members == ["Init", "Start", "Stop", "Terminate", "State", "ChannelID", "InjectFrame"]
+    assert own_members(zel.InjectionS) == MEMBERS["InjectionS"]
 
 
 def test_inject_without_sdk_stream_reads_nothing(tmp_path):

@@ -12,6 +12,7 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
+from registration_order import MEMBERS, own_members
 from stream_kinds import poll, poll_empty
 
 INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
@@ -81,12 +82,7 @@ def deliver(stream, take, count):
 # --- the stream -------------------------------------------------------------------------------------
 
 def test_members_in_registration_order():
-    members = [name for name in P.__dict__ if not name.startswith("_")]
-    assert members == [
-        "EPointCloudRegistation", "NoneRegistation", "RGBRegistation", "Init", "Start", "Stop", "Terminate",
-        "SetFrameTimeout", "Record", "Snapshot", "State", "ChannelID", "GetFrame", "Register", "PointCloudFPS",
-        "DecimationFactor", "DisparityParams",
-    ]
+    assert own_members(P) == MEMBERS["PointCloudS"]
     assert (int(P.NoneRegistation), int(P.RGBRegistation)) == (0, 1)
 
 
@@ -180,10 +176,7 @@ def test_disparity_params_round_trip():
 # --- the frame --------------------------------------------------------------------------------------
 
 def test_frame_class_has_no_python_constructor():
-    assert [name for name in zel.PointCloudF.__dict__ if not name.startswith("_")] == [
-        "FloatData", "ShortData", "NumOfPoints", "Format", "BufferSize", "BytesPerPoint", "ExposureParams",
-        "BytesPerFormat",
-    ]
+    assert own_members(zel.PointCloudF) == MEMBERS["PointCloudF"]
     assert issubclass(zel.PointCloudF, zel.BaseF)
     with pytest.raises(TypeError):
         zel.PointCloudF()
