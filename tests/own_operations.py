@@ -5,19 +5,19 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
-from stream_kinds import create, factory_op, sdk_class, sensor
+from stream_kinds import KINDS, create, factory_op, sdk_class, sensor
 
 REFUSED = 0x05000124
 REFUSAL_TEXT = "refused by the stream"
 
 
-def own_operation_tests(kind, text, source, cases, error="err"):
+def own_operation_tests(kind, cases, error="err"):
     """The three tests over `cases`, rows of (id, call on a stream, the stand-in's operation, its
-    journal arguments), for the stream class named `kind`: `text` is the not-initialised text of
-    its own operations, `source` the file their exceptions name and `error` the name of the error
-    an SDK refusal raises. An operation whose stand-in name begins with "Get" gives a value, every
-    other one gives None. Assign the result to three test_ names of the test module."""
+    journal arguments), for the stream class named `kind`; `error` is the name of the error that
+    an SDK refusal raises. An operation whose stand-in name begins with "Get" gives a value,
+    every other one gives None. Assign the result to three test_ names of the test module."""
     stream_class, sdk = getattr(zel, kind), sdk_class(kind) + "::"
+    text, source = KINDS[kind].text, KINDS[kind].source
     ids = [case[0] for case in cases]
 
     def make():

@@ -1,24 +1,42 @@
 """The eleven stream classes, how the sensor makes each and a frame is polled from them, and the
 stand-in's frame pattern."""
+from typing import NamedTuple
+
 import numpy as np
 import tifffile
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 
-# Python class -> (SDK stream class of the stand-in's journal, the sensor's factory).
+
+class Kind(NamedTuple):
+    sdk: str  # the SDK stream class, as the stand-in's journal names it
+    factory: str  # the sensor's factory
+    args: tuple  # the factory's usual arguments
+    source: str  # the binding's source file that its exceptions name
+    text: str  # the not-initialised text of its own operations and of "Register"
+
+
+# Python class -> its kind.
 KINDS = {
-    "PointCloudS": ("CPointCloudStream", "CreatePointCloudStream", ()),
-    "HistogramS": ("CHistogramStream", "CreateHistogramStream", (0,)),
-    "DepthS": ("CDepthStream", "CreateDepthStream", ()),
-    "ImageS": ("CImageStream", "CreateImageStream", ()),
-    "StereoS": ("CStereoImageStream", "CreateStereoStream", ()),
-    "SlamS": ("CSlamStream", "CreateSlamStream", ()),
-    "FeaturesTrackingS": ("CFeaturesTrackingStream", "CreateFeaturesTrackingStream", ()),
-    "ImuS": ("CImuStream", "CreateImuStream", ()),
-    "InjectionS": ("CInjectionStream", "CreateInjectionStream", ()),
-    "CnnAppS": ("CCnnAppStream", "CreateCnnAppStream", ()),
-    "CnnS": ("CCnnStream", "CreateCnnStream", ()),
+    "PointCloudS": Kind("CPointCloudStream", "CreatePointCloudStream", (), "PointCloudStreamPy.cpp",
+                        "PointCloud Stream hasn't initilized"),
+    "HistogramS": Kind("CHistogramStream", "CreateHistogramStream", (0,), "HistogramStreamPy.cpp",
+                       "Histogram Stream hasn't initilized"),
+    "DepthS": Kind("CDepthStream", "CreateDepthStream", (), "DepthStreamPy.cpp", "Depth Stream hasn't initilized"),
+    "ImageS": Kind("CImageStream", "CreateImageStream", (), "ImageStreamPy.cpp", "Image Stream hasn't initilized"),
+    # The stereo stream reports the SDK's own text.
+    "StereoS": Kind("CStereoImageStream", "CreateStereoStream", (), "StereoStreamPy.cpp",
+                    "Service should be initialized for requested operation"),
+    "SlamS": Kind("CSlamStream", "CreateSlamStream", (), "SlamStreamPy.cpp", "Slam Stream hasn't initilized"),
+    "FeaturesTrackingS": Kind("CFeaturesTrackingStream", "CreateFeaturesTrackingStream", (),
+                              "FeaturesTrackingStreamPy.cpp", "FeaturesTracking Stream hasn't initilized"),
+    "ImuS": Kind("CImuStream", "CreateImuStream", (), "ImuStreamPy.cpp", "Imu Stream hasn't initilized"),
+    "InjectionS": Kind("CInjectionStream", "CreateInjectionStream", (), "InjectionStreamPy.cpp",
+                       "Injection Stream hasn't initilized"),
+    "CnnAppS": Kind("CCnnAppStream", "CreateCnnAppStream", (), "CnnAppStreamPy.cpp",
+                    "CnnApp Stream hasn't initilized"),
+    "CnnS": Kind("CCnnStream", "CreateCnnStream", (), "CnnStreamPy.cpp", "Stream didn't initilized"),
 }
 
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
@@ -42,17 +60,17 @@ FORMATS = {
 
 
 def sdk_class(name):
-    return KINDS[name][0]
+    return KINDS[name].sdk
 
 
 def factory_op(name):
     """The stand-in's name of the sensor operation that makes a stream of this class."""
-    return "CZelSensorExt::" + KINDS[name][1]
+    return "CZelSensorExt::" + KINDS[name].factory
 
 
 def create(sensor, name):
-    _, factory, args = KINDS[name]
-    return getattr(sensor, factory)(*args)
+    kind = KINDS[name]
+    return getattr(sensor, kind.factory)(*kind.args)
 
 
 def sensor():

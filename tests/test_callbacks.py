@@ -10,33 +10,28 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised
-from stream_kinds import FRAME_CLASSES, FRAME_CONTENT, KINDS, create
+from stream_kinds import FRAME_CLASSES, FRAME_CONTENT, KINDS, create, sdk_class
 
 WAIT = 10.0  # seconds; generous for the sanitizer run
 
-# Python class -> (SDK stream class, source of the class, "Register"'s not-initialised text,
-# the prefix of the static callback's lines).
-CALLBACK_KINDS = {
-    "DepthS": ("CDepthStream", "DepthStreamPy.cpp", "Depth Stream hasn't initilized", "CDepthStreamPy::CallBack "),
-    "ImageS": ("CImageStream", "ImageStreamPy.cpp", "Image Stream hasn't initilized", "CImageStreamPy::CallBack "),
-    "HistogramS": ("CHistogramStream", "HistogramStreamPy.cpp", "Histogram Stream hasn't initilized",
-                   "CHistogramStreamPy::CallBack "),
-    "CnnAppS": ("CCnnAppStream", "CnnAppStreamPy.cpp", "CnnApp Stream hasn't initilized",
-                "CCnnAppStreamPy::CallBack "),
-    "FeaturesTrackingS": ("CFeaturesTrackingStream", "FeaturesTrackingStreamPy.cpp",
-                          "FeaturesTracking Stream hasn't initilized", "CFeaturesTrackingStreamPy::CallBack "),
-    "PointCloudS": ("CPointCloudStream", "PointCloudStreamPy.cpp", "PointCloud Stream hasn't initilized",
-                    "CPointCloudStreamPy::CallBack "),
-    "ImuS": ("CImuStream", "ImuStreamPy.cpp", "Imu Stream hasn't initilized", "CImuStreamPy::CallBack "),
-    "SlamS": ("CSlamStream", "SlamStreamPy.cpp", "Slam Stream hasn't initilized", "CSlamStreamPy::CallBack() - "),
-    "CnnS": ("CCnnStream", "CnnStreamPy.cpp", "Stream didn't initilized", "CCnnStreamPy::CallBack "),
+# Python class -> the prefix of its static callback's lines.
+CALLBACK_LINES = {
+    "DepthS": "CDepthStreamPy::CallBack ",
+    "ImageS": "CImageStreamPy::CallBack ",
+    "HistogramS": "CHistogramStreamPy::CallBack ",
+    "CnnAppS": "CCnnAppStreamPy::CallBack ",
+    "FeaturesTrackingS": "CFeaturesTrackingStreamPy::CallBack ",
+    "PointCloudS": "CPointCloudStreamPy::CallBack ",
+    "ImuS": "CImuStreamPy::CallBack ",
+    "SlamS": "CSlamStreamPy::CallBack() - ",
+    "CnnS": "CCnnStreamPy::CallBack ",
 }
 # The kinds whose "Register" never raises: it returns its outcome as a "ZelError".
 RETURNING_KINDS = {"CnnS"}
 # The kinds whose factory takes a streamer name where the others take a channel; the stand-in
 # reports that name as the stream's channel identifier.
 NAMED_KINDS = {"FeaturesTrackingS", "CnnS"}
-KIND_NAMES = list(CALLBACK_KINDS)
+KIND_NAMES = list(CALLBACK_LINES)
 
 
 class Calls:
@@ -98,16 +93,12 @@ def fast_small_frames():
 def make(name, *args, sensor=None):
     """A stream of the class from the sensor's factory, with `args` or else the factory's usual ones."""
     sensor = sensor or zel.ZelSensor("")
-    _, factory, usual_args = KINDS[name]
+    kind = KINDS[name]
     if name in NAMED_KINDS:
         args = tuple(str(arg) for arg in args)
-    stream = getattr(sensor, factory)(*(args or usual_args))
+    stream = getattr(sensor, kind.factory)(*(args or kind.args))
     _made.append(stream)
     return stream
-
-
-def sdk(name):
-    return CALLBACK_KINDS[name][0]
 
 
 def expect_accepted(name, result):
@@ -125,7 +116,7 @@ def expect_refused(name, call, error_name, code, text):
         assert (int(result.code), result.description) == (code, text)
     else:
         parts = expect_error(call, error_name, code, text)
-        assert parts["file"].endswith(CALLBACK_KINDS[name][1])
+        assert parts["file"].endswith(KINDS[name].source)
 
 
 # --- "Register" on stream classes -------------------------------------------------------------------
@@ -135,8 +126,8 @@ def test_register_without_sdk_stream_raises_and_keeps_the_callable(name):
     stream, first, second = make(name), Calls(), Calls()
     stream.Register(first)
     expect_refused(name, lambda: getattr(zel, name)().Register(second), "eServiceNotInitaliazed", NOT_INITIALISED,
-                   CALLBACK_KINDS[name][2])
-    assert sim.journal(sdk(name) + "::Register") == [(sdk(name) + "::Register", ["set", "0"])]
+                   KINDS[name].text)
+    assert sim.journal(sdk_class(name) + "::Register") == [(sdk_class(name) + "::Register", ["set", "0"])]
     stream.Start()
     first.wait(2)
     assert len(second) == 0
@@ -181,16 +172,16 @@ def test_callable_receives_the_sdk_error_exactly(code, text, expected):
 @pytest.mark.parametrize("name", KIND_NAMES)
 @pytest.mark.parametrize("code", [0, NOT_INITIALISED])
 def test_empty_frame_writes_its_line_and_still_reaches_the_callable(name, code, capfd):
-    sim.empty(sdk(name) + "::Callback", 1)
+    sim.empty(sdk_class(name) + "::Callback", 1)
     if code:
-        sim.fail(sdk(name) + "::Callback", code)
+        sim.fail(sdk_class(name) + "::Callback", code)
     stream, calls = make(name), Calls()
     stream.Register(calls)
     stream.Start()
     calls.wait(1)
     stream.Stop()
     out = capfd.readouterr().out
-    assert out.splitlines().count(f"{CALLBACK_KINDS[name][3]}empty frame. Error {code}") == 1
+    assert out.splitlines().count(f"{CALLBACK_LINES[name]}empty frame. Error {code}") == 1
     _, frame, error = calls.calls[0]
     assert int(error.code) == code
     expect_error(lambda: frame.FrameIndex, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
@@ -212,9 +203,9 @@ def test_the_holder_belongs_to_the_class(name, capfd):
     assert len(first) == 0
     # Unregistering one stream empties the holder: the other stream's callback finds nothing.
     first_stream.Register(None)
-    wait_for_output(capfd, f"{CALLBACK_KINDS[name][3]}empty callback")
+    wait_for_output(capfd, f"{CALLBACK_LINES[name]}empty callback")
     reached = len(second)
-    wait_for_output(capfd, f"{CALLBACK_KINDS[name][3]}empty callback")
+    wait_for_output(capfd, f"{CALLBACK_LINES[name]}empty callback")
     assert len(second) == reached
     second_stream.Stop()
 
@@ -223,7 +214,7 @@ def test_the_holder_belongs_to_the_class(name, capfd):
 def test_refused_registration_raises_and_keeps_the_previous_callable(name):
     stream, first, second = make(name), Calls(), Calls()
     stream.Register(first)
-    sim.fail(sdk(name) + "::Register", 0x05000123, "registration refused")
+    sim.fail(sdk_class(name) + "::Register", 0x05000123, "registration refused")
     expect_refused(name, lambda: stream.Register(second), "err", 0x05000123, "registration refused")
     stream.Start()
     first.wait(3)
@@ -234,16 +225,16 @@ def test_refused_registration_raises_and_keeps_the_previous_callable(name):
 def test_unregistering_clears_the_holder_whatever_the_sdk_answers(name, capfd):
     stream, calls = make(name), Calls()
     stream.Register(calls)
-    sim.fail(sdk(name) + "::Register", 0x05000123, "cannot unregister")
+    sim.fail(sdk_class(name) + "::Register", 0x05000123, "cannot unregister")
     result = stream.Register(None)
     if name in RETURNING_KINDS:
         assert (int(result.code), result.description) == (0x05000123, "cannot unregister")
     else:
         assert result is None
-    assert sim.journal(sdk(name) + "::Register")[-1] == (sdk(name) + "::Register", ["empty", "0"])
+    assert sim.journal(sdk_class(name) + "::Register")[-1] == (sdk_class(name) + "::Register", ["empty", "0"])
     # The SDK kept the static callback, which now finds no callable.
     stream.Start()
-    wait_for_output(capfd, f"{CALLBACK_KINDS[name][3]}empty callback")
+    wait_for_output(capfd, f"{CALLBACK_LINES[name]}empty callback")
     stream.Stop()
     assert len(calls) == 0
 

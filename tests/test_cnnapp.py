@@ -12,7 +12,6 @@ from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
 from stream_kinds import check_image_content, poll, poll_empty, sensor
 
-STREAM_TEXT = "CnnApp Stream hasn't initilized"
 FRAME_TEXT = "CnnApp Frame hasn't initilized"
 OP = "CCnnAppStream::"
 F = zel.CnnAppF
@@ -39,8 +38,7 @@ OWN = [
     ("ImageChannel", lambda s: s.ImageChannel, "GetImageChannel", []),
 ]
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
-    "CnnAppS", STREAM_TEXT, "CnnAppStreamPy.cpp", OWN)
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("CnnAppS", OWN)
 
 
 def test_own_init_and_start_forms_are_overloads_of_the_shared_ones():

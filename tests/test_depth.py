@@ -10,7 +10,6 @@ from registration_order import MEMBERS, own_members
 from stream_kinds import poll_stream
 
 D = zel.DepthS
-TEXT = "Depth Stream hasn't initilized"
 REFUSED = 0x05000123
 
 # Python property -> (record class, a field, a value for it, the stand-in's name of the property).
@@ -53,7 +52,7 @@ def test_members_in_registration_order():
 
 
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("DepthS", TEXT, "DepthStreamPy.cpp", OWN)
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("DepthS", OWN)
 
 
 @pytest.mark.parametrize(

@@ -14,7 +14,6 @@ from stream_kinds import poll, poll_empty
 
 S = zel.FeaturesTrackingS
 F = zel.FeaturesTrackingF
-TEXT = "FeaturesTracking Stream hasn't initilized"
 FRAME_TEXT = "FeaturesTracking Frame hasn't initilized"
 PARSED_OP = "CFeaturesTrackingFrame::GetParsedData"
 PROCESSED_OP = "CFeaturesTrackingFrame::GetProcessedData"
@@ -60,8 +59,7 @@ def test_classes_and_members_in_registration_order():
 
 
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
-    "FeaturesTrackingS", TEXT, "FeaturesTrackingStreamPy.cpp", OWN)
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("FeaturesTrackingS", OWN)
 
 
 def test_init_without_arguments_is_the_template_form():

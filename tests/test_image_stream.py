@@ -30,8 +30,7 @@ def test_members_in_registration_order():
 
 
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
-    "ImageS", TEXT, "ImageStreamPy.cpp", OWN)
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("ImageS", OWN)
 
 
 @pytest.mark.parametrize(

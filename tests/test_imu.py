@@ -13,7 +13,6 @@ from registration_order import MEMBERS, own_members
 from stream_kinds import poll, poll_empty
 
 S, F = zel.ImuS, zel.ImuF
-TEXT = "Imu Stream hasn't initilized"
 FRAME_TEXT = "Imu Frame hasn't initilized"
 INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
 GENERAL = 0x05000001
@@ -61,7 +60,7 @@ OWN = [
     ("set-ImuParams", lambda s: setattr(s, "ImuParams", zel.MapImuTypePairFloatFloat()), "SetImuParams", []),
 ]
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("ImuS", TEXT, "ImuStreamPy.cpp", OWN)
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("ImuS", OWN)
 
 
 @pytest.mark.parametrize("value", [41.25, -12.5, 0.0])

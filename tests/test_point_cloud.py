@@ -18,7 +18,6 @@ from stream_kinds import poll, poll_empty
 INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
 
 P = zel.PointCloudS
-TEXT = "PointCloud Stream hasn't initilized"
 FRAME_TEXT = "PointCloud Frame hasn't initilized"
 REFUSED = 0x05000123
 FLOAT, SHORT, RGB = (zel.EPointCloudFormat.FloatPoints, zel.EPointCloudFormat.ShortPoints,
@@ -87,8 +86,7 @@ def test_members_in_registration_order():
 
 
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
-    "PointCloudS", TEXT, "PointCloudStreamPy.cpp", OWN)
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("PointCloudS", OWN)
 
 
 @pytest.mark.parametrize("init", [lambda s: s.Init(P.RGBRegistation, 5), lambda s: s.Init(voxel())],

@@ -9,7 +9,6 @@ from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
 from stream_kinds import poll, poll_empty, sensor
 
-SLAM_TEXT = "Slam Stream hasn't initilized"
 IDENTITY = [1.0 if i % 5 == 0 else 0.0 for i in range(16)]
 
 
@@ -33,7 +32,7 @@ OWN = [
     ("SlamMap", lambda s: s.SlamMap, "GetSlamMap", []),
 ]
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("SlamS", SLAM_TEXT, "SlamStreamPy.cpp", OWN)
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("SlamS", OWN)
 
 
 @pytest.mark.parametrize("call, flags", [

@@ -42,8 +42,7 @@ OWN = [
     ("SetCroppingROI", lambda s: s.SetCroppingROI(7, 4294967295), "SetCroppingROI", ["7", "4294967295"]),
 ]
 (test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests(
-    "StereoS", SDK_NOT_INITIALISED, "StereoStreamPy.cpp", OWN, error="res")
+ test_own_operations_raise_the_sdk_refusal) = own_operation_tests("StereoS", OWN, error="res")
 
 
 def test_shared_overloads_keep_their_own_text():
