@@ -1,13 +1,14 @@
 import os
 import re
 
+import numpy as np
 import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 
 # The shared helpers' checks report their values as the tests' own do.
-pytest.register_assert_rewrite("own_operations", "public_surface", "stream_kinds")
+pytest.register_assert_rewrite("child_process", "own_operations", "public_surface", "stream_kinds")
 
 UNDER_ASAN = os.environ.get("ZEL_UNDER_ASAN") == "1"
 
@@ -44,6 +45,29 @@ def expect_error(call, name, code, log=None):
 
 def expect_not_initialised(call, text):
     return expect_error(call, "eServiceNotInitaliazed", NOT_INITIALISED, text)
+
+
+def checksum(values):
+    """The stand-in's checksum of the values it read (numbers, or the bytes of a bytes object): the
+    sum of (k + 1) * value k, modulo 2^64."""
+    if isinstance(values, bytes):
+        values = np.frombuffer(values, dtype=np.uint8)
+    flat = np.asarray(values, dtype=np.uint64).ravel()
+    weights = np.arange(1, flat.size + 1, dtype=np.uint64)
+    return int((flat * weights).sum(dtype=np.uint64))
+
+
+def sensor_op(op):
+    """The stand-in's name of a sensor operation."""
+    return "CZelSensorExt::" + op
+
+
+@pytest.fixture(name="sensor")
+def fresh_sensor():
+    """A sensor made for the test; its making is not in the journal."""
+    made = zel.ZelSensor("sim")
+    sim.clear_journal()
+    return made
 
 
 @pytest.fixture(autouse=True)

@@ -307,10 +307,13 @@ def run_calls(script, timeout, cwd):
         start = in_flight + 1
 
 
-def child_calls(calls, start, outcome):
-    """The child's side of `run_calls`: makes each (label, call) from index `start` on and writes
-    `outcome(result or exception)` after each."""
-    for index, (label, call) in enumerate(calls):
+def child_calls(plan, outcome):
+    """The child's side of `run_calls`, the program of the test module: with the stand-in's log in
+    the working directory, makes each (label, call) of `plan(Samples())` from the index its command
+    line gives on, and writes `outcome(result or exception)` after each."""
+    sim.set_log_path(os.path.join(os.getcwd(), "zel.log"))
+    start = int(sys.argv[1])
+    for index, (label, call) in enumerate(plan(Samples())):
         if index < start:
             continue
         print(f"> {index} {label}", flush=True)

@@ -10,7 +10,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import NOT_INITIALISED, expect_error
+from conftest import NOT_INITIALISED, checksum, expect_error
 from stream_kinds import check_cnn_content, poll, sensor
 
 OP = "CCnnStream::"
@@ -37,13 +37,6 @@ def ramp(name, shape):
     _, dtype = CONTAINERS[name]
     count = int(np.prod(shape))
     return (np.arange(count, dtype=np.uint64) % (1 << CONTAINERS[name][0])).astype(dtype).reshape(shape)
-
-
-def checksum(values):
-    """The stand-in's checksum of the values it read: sum of (k + 1) * value[k], modulo 2^64."""
-    flat = np.asarray(values, dtype=np.uint64).ravel()
-    weights = np.arange(1, flat.size + 1, dtype=np.uint64)
-    return str(int((flat * weights).sum(dtype=np.uint64))) if flat.size else "0"
 
 
 def shown(values):
@@ -127,7 +120,7 @@ def test_write_data_hands_the_sdk_every_value_in_row_major_order(name, extra, pa
     error = stream().WriteData("net", descriptor(), container(name, values), [2, 3, 4], *extra)
     assert outcome(error) == (0, "Success")
     assert sim.journal(OP) == [
-        (OP + "WriteData", ["net", DESCRIPTOR_TEXT, str(bits), "24", checksum(values), passed, shown(values)])]
+        (OP + "WriteData", ["net", DESCRIPTOR_TEXT, str(bits), "24", str(checksum(values)), passed, shown(values)])]
 
 
 @pytest.mark.parametrize("name", CONTAINER_NAMES)
@@ -136,7 +129,7 @@ def test_write_data_of_a_large_block_reaches_the_sdk_exactly(name):
     values = values.astype(CONTAINERS[name][1])
     assert outcome(write_values(name, values)) == (0, "Success")
     _, args = sim.journal(OP + "WriteData")[0]
-    assert args[3:5] == [str(values.size), checksum(values)]
+    assert args[3:5] == [str(values.size), str(checksum(values))]
 
 
 def write_values(name, values, shape=None):
@@ -174,7 +167,8 @@ def test_write_data_takes_any_nesting_of_as_many_values_as_the_shape_describes(n
     assert outcome(stream().WriteData("net", descriptor(), container(name, data), list(shape), 3)) == (0, "Success")
     bits = str(CONTAINERS[name][0])
     assert sim.journal(OP) == [
-        (OP + "WriteData", ["net", DESCRIPTOR_TEXT, bits, str(len(values)), checksum(values), "3", shown(values)])]
+        (OP + "WriteData",
+         ["net", DESCRIPTOR_TEXT, bits, str(len(values)), str(checksum(values)), "3", shown(values)])]
 
 
 # More or fewer values than the shape describes would have the SDK read values that are not there

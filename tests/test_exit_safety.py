@@ -1,18 +1,16 @@
 """Reliability of the callbacks from the SDK's threads: each case runs in a Python process of its
 own, which must end by itself, in time, with exit code 0 (a deadlock, a crash or an exception that
 reaches an SDK thread fails it)."""
-import os
-import subprocess
-import sys
 import textwrap
 
 import pytest
+
+from child_process import run_script
 
 TIMEOUT = 120  # seconds; each case takes about one when nothing is wrong
 
 PRELUDE = """
 import sys, threading, time
-sys.path.insert(0, TESTS)
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from thread_states import counts
@@ -293,10 +291,7 @@ CASES = {
 
 @pytest.mark.parametrize("case", CASES)
 def test_case_ends_cleanly(case):
-    script = f"TESTS = {os.path.dirname(os.path.abspath(__file__))!r}\n" + PRELUDE + textwrap.dedent(CASES[case])
-    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=TIMEOUT)
-    assert result.returncode == 0, result.stderr[-3000:]
-    assert result.stdout.splitlines()[-1:] == ["ok"], result.stdout[-3000:]
+    result = run_script(PRELUDE + textwrap.dedent(CASES[case]), TIMEOUT)
     if case == "raising-callable":
         assert "ValueError: callable failed 1" in result.stderr and "Traceback" in result.stderr
         assert "CDepthStreamPy::CallBack" in result.stderr

@@ -3,32 +3,19 @@ argument position (the object included) and valid values elsewhere, on objects b
 way, ends in a Python exception or a result: never in a signal, an abort or a hang. The calls run
 in child processes, in a directory of their own for the files that some calls write."""
 import math
-import os
-import sys
 
 import numpy as np
 
 import public_surface as surface
+from nested_sources import BuiltOnAccess
 import ZelStreamsPyth as zel
 
 TIMEOUT = 300  # seconds for one child; all the calls take about 15 (a few times that under ASan)
 
 
-class BuiltOnAccess:
+def built_on_access(depth=3, length=2):
     """A nested sequence whose rows, and the rows of its rows, are new objects on every access."""
-
-    def __init__(self, depth=3, length=2):
-        self.depth, self.length = depth, length
-
-    def __len__(self):
-        return self.length
-
-    def __getitem__(self, index):
-        if not 0 <= index < self.length:
-            raise IndexError(index)
-        if self.depth == 1:
-            return int(str(7 + index))
-        return BuiltOnAccess(self.depth - 1, self.length)
+    return BuiltOnAccess(length, lambda i: int(str(7 + i)) if depth == 1 else built_on_access(depth - 1, length))
 
 
 def bad_values():
@@ -44,7 +31,7 @@ def bad_values():
         ("HistogramROI", zel.HistogramROI()),
         ("empty-DepthS", zel.DepthS()),
         ("empty-ImageF", zel.ImageF()),
-        ("built-on-access", BuiltOnAccess()),
+        ("built-on-access", built_on_access()),
         ("float-array", np.linspace(0.25, 6.0, 24, dtype=np.float32).reshape(2, 3, 4)),
         ("float-array-reversed-view", np.arange(24.0).reshape(4, 6)[::-1, ::2]),
     ]
@@ -91,7 +78,4 @@ def test_bad_values_never_kill_the_process(tmp_path):
 
 
 if __name__ == "__main__":
-    import ZelSimControl as sim
-
-    sim.set_log_path(os.path.join(os.getcwd(), "zel.log"))
-    surface.child_calls(plan(surface.Samples()), int(sys.argv[1]), outcome)
+    surface.child_calls(plan, outcome)

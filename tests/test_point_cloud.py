@@ -191,7 +191,8 @@ def callback_empty_frame():
     return frames[0]
 
 
-@pytest.mark.parametrize("make", [functools.partial(poll_empty, "PointCloudS"), callback_empty_frame], ids=["polled", "callback"])
+@pytest.mark.parametrize("make", [functools.partial(poll_empty, "PointCloudS"), callback_empty_frame],
+                         ids=["polled", "callback"])
 def test_frame_without_frame_refuses_every_property_but_bytes_per_format(make):
     frame = make()
     assert type(frame) is zel.PointCloudF

@@ -9,21 +9,10 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from conftest import INVALID_FRAME, checksum, expect_error, expect_not_initialised, sensor_op
 
 S = zel.ZelSensor
 FILE_OPEN_FAILED = 0x0500000A
-
-
-def sdk(op):
-    return "CZelSensorExt::" + op
-
-
-def checksum(data):
-    """What the stand-in journals for the bytes it read: the sum of (k + 1) * byte k, modulo 2^64."""
-    values = np.frombuffer(bytes(data), dtype=np.uint8).astype(np.uint64)
-    weights = np.arange(1, values.size + 1, dtype=np.uint64)
-    return int((values * weights).sum(dtype=np.uint64))
 
 
 def image(width, height, dtype=np.uint16, seed=1):
@@ -91,13 +80,6 @@ PATHS = [
 ]
 
 
-@pytest.fixture
-def sensor():
-    s = S("sim")
-    sim.clear_journal()
-    return s
-
-
 def inject_bytes(path, sensor, pixels, frame):
     path.inject(sensor, *numbers(pixels), as_bytes(pixels), frame)
 
@@ -119,7 +101,7 @@ def test_byte_form_gives_the_sdk_the_numbers_and_the_bytes_and_fills_the_frame(s
     pixels = image(6, 4)
     frame = path.frame_class()
     inject_bytes(path, sensor, pixels, frame)
-    assert sim.journal() == [(sdk(path.op), ["buffer", "6", "4", "2", str(checksum(pixels.tobytes()))])]
+    assert sim.journal() == [(sensor_op(path.op), ["buffer", "6", "4", "2", str(checksum(pixels.tobytes()))])]
     path.shows(frame, pixels)
     assert frame.FrameIndex == 1
 
@@ -130,7 +112,7 @@ def test_file_form_gives_the_sdk_the_file_name_and_fills_the_frame(sensor, path,
     file_name = saved_tiff(sensor, pixels, tmp_path)
     frame = path.frame_class()
     path.inject(sensor, file_name, frame)
-    assert sim.journal() == [(sdk(path.op), ["file", file_name])]
+    assert sim.journal() == [(sensor_op(path.op), ["file", file_name])]
     path.shows(frame, pixels)
 
 
@@ -230,7 +212,7 @@ def test_a_success_without_a_frame_leaves_the_frame_object_empty(sensor, path):
     pixels = image(4, 2)
     frame = path.frame_class()
     inject_bytes(path, sensor, pixels, frame)
-    sim.empty(sdk(path.op))
+    sim.empty(sensor_op(path.op))
     inject_bytes(path, sensor, pixels, frame)
     expect_error(lambda: path.first_read(frame), "eInvalidFrameFromService", INVALID_FRAME, path.not_initialised)
     expect_error(lambda: frame.Timestamp, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
@@ -250,7 +232,7 @@ def test_a_refusal_raises_the_sdk_error_and_keeps_the_frame(sensor, path, form):
     kept = image(4, 2)
     frame = path.frame_class()
     inject_bytes(path, sensor, kept, frame)
-    sim.fail(sdk(path.op), 0x050002BE, "the device refused the image")
+    sim.fail(sensor_op(path.op), 0x050002BE, "the device refused the image")
     parts = expect_error(lambda: form(path, sensor, frame, image(6, 3, seed=3)), "err", 0x050002BE,
                          "the device refused the image")
     assert parts["file"].endswith("ZelSensorPy.cpp")
@@ -327,13 +309,13 @@ def test_python_runs_while_the_device_works_and_cannot_change_what_it_reads(sens
     pixels = image(64, 32, np.uint8)
     array = as_bytes(pixels)
     frame = path.frame_class()
-    sim.set_value(sdk(path.op) + ".delay_ms", 500)
+    sim.set_value(sensor_op(path.op) + ".delay_ms", 500)
     done = []
     worker = threading.Thread(target=lambda: done.append(path.inject(sensor, *numbers(pixels), array, frame)))
     worker.start()
     # The call is journaled as it reaches the device, which then takes its time.
     deadline = time.monotonic() + 10
-    while not sim.journal(sdk(path.op)) and time.monotonic() < deadline:
+    while not sim.journal(sensor_op(path.op)) and time.monotonic() < deadline:
         time.sleep(0.001)
     # Python runs while the device works: the frame object is not filled yet.
     with pytest.raises(RuntimeError):

@@ -3,7 +3,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import expect_error, expect_not_initialised
+from conftest import expect_error, expect_not_initialised, sensor_op
 
 S = zel.ZelSensor
 ALL_64 = 2 ** 64 - 1
@@ -11,12 +11,8 @@ INT32_MAX = 2 ** 31 - 1
 NO_SENSOR = 0x05000BBD
 
 
-def sdk(op):
-    return "CZelSensorExt::" + op
-
-
 def calls(op):
-    return [args for _, args in sim.journal(sdk(op))]
+    return [args for _, args in sim.journal(sensor_op(op))]
 
 
 def regions(*boxes):
@@ -115,25 +111,18 @@ IDS = list(OPERATIONS)
 ROWS = list(OPERATIONS.values())
 
 
-@pytest.fixture
-def sensor():
-    s = S("sim")
-    sim.clear_journal()
-    return s
-
-
 @pytest.mark.parametrize("call, op, args", ROWS, ids=IDS)
 def test_each_form_makes_one_sdk_call_with_the_arguments_and_defaults(sensor, call, op, args):
     call(sensor)
     journal = sim.journal()
-    assert [entry[0] for entry in journal] == [sdk(op)]
+    assert [entry[0] for entry in journal] == [sensor_op(op)]
     if args is not None:
         assert journal[0][1] == args
 
 
 @pytest.mark.parametrize("call, op, args", ROWS, ids=IDS)
 def test_a_refused_call_raises_the_sdk_error(sensor, call, op, args):
-    sim.fail(sdk(op), 0x05000515, "refused by the device")
+    sim.fail(sensor_op(op), 0x05000515, "refused by the device")
     expect_error(lambda: call(sensor), "err", 0x05000515, "refused by the device")
 
 
@@ -161,13 +150,13 @@ def test_the_record_form_and_the_projector_form_of_auto_exposure_make_the_same_c
 
 @pytest.mark.parametrize("value", [-12.5, 0.0, 85.25])
 def test_temperature_is_the_sdks_value(sensor, value):
-    sim.set_value(sdk("GetSensorTemperature.value"), value)
+    sim.set_value(sensor_op("GetSensorTemperature.value"), value)
     assert sensor.GetSensorTemperature(S.TemperatureSensor1) == value
 
 
 @pytest.mark.parametrize("scripted, expected", [(0, 0), (2 ** 40 + 3, 2 ** 40 + 3), (-1, ALL_64)])
 def test_device_time_keeps_all_64_bits(sensor, scripted, expected):
-    sim.set_value(sdk("GetDeviceTime.value"), scripted)
+    sim.set_value(sensor_op("GetDeviceTime.value"), scripted)
     assert sensor.DeviceTime == expected
 
 
@@ -180,7 +169,7 @@ def test_projector_levels_come_from_the_sdk(sensor):
 
 
 def test_version_is_a_new_map_of_its_own(sensor):
-    sim.set_value(sdk("GetVersion.serial"), "AB-17")
+    sim.set_value(sensor_op("GetVersion.serial"), "AB-17")
     versions = sensor.Version
     assert type(versions) is zel.MapEntitiesIDVersion
     assert list(versions) == [zel.EEntityVersion.SerialNumber, zel.EEntityVersion.FWVersion]
@@ -254,7 +243,7 @@ def test_alternate_projector_mode_is_a_copy_until_assigned_back(sensor):
 
 
 def test_a_refused_assignment_raises_from_the_assignment(sensor):
-    sim.fail(sdk("SetAlternateProjectorMode"), 0x05001388, "no alternate mode")
+    sim.fail(sensor_op("SetAlternateProjectorMode"), 0x05001388, "no alternate mode")
     with pytest.raises(RuntimeError, match="no alternate mode"):
         sensor.AlternateProjectorMode = zel.AlternateProjectorMode(True, 1, 1)
 

@@ -1,17 +1,14 @@
 """The stereo stream's own operations, its frames with their left and right halves, saving a pair,
 and its callback."""
-import subprocess
-import sys
-import textwrap
 import threading
 import time
-from pathlib import Path
 
 import numpy as np
 import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
+from child_process import run_script
 from conftest import INVALID_FRAME, expect_error, expect_not_initialised
 from own_operations import own_operation_tests
 from stream_kinds import check_tiff_layout, pattern, pixel_values, poll, read_tiff, sensor
@@ -74,19 +71,9 @@ def test_frame_halves_show_the_left_and_right_images(small_frames):
     assert np.asarray(again).ctypes.data == np.asarray(left).ctypes.data
 
 
-def run_in_child(script):
-    """Runs `script` in a Python process of its own, which must end in time, with exit code 0,
-    after printing "ok" (a crash, a hang or a failed assertion fails it)."""
-    prelude = f"import sys\nsys.path.insert(0, {str(Path(__file__).parent)!r})\n"
-    result = subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(script)], capture_output=True,
-                            text=True, timeout=CHILD_TIMEOUT)
-    assert result.returncode == 0, result.stderr[-3000:]
-    assert result.stdout.splitlines()[-1:] == ["ok"], result.stdout[-3000:]
-
-
 @pytest.mark.parametrize("half, seed", [("LeftFrame", 0), ("RightFrame", RIGHT_SEED)])
 def test_a_half_keeps_the_whole_stereo_frame_alive(half, seed):
-    run_in_child(f"""
+    run_script(f"""
         import gc
         import numpy as np
         import ZelSimControl as sim
@@ -105,7 +92,7 @@ def test_a_half_keeps_the_whole_stereo_frame_alive(half, seed):
         gc.collect()
         assert sim.live("frame") == held - 1, "the stereo frame outlived its last half"
         print("ok")
-    """)
+    """, CHILD_TIMEOUT)
 
 
 @pytest.mark.parametrize("halves, missing", [("left", "RightFrame"), ("right", "LeftFrame")])

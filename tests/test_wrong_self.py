@@ -4,9 +4,6 @@ an object of a derived class, which already holds a value of its own class), its
 valid: with TypeError, or, for an operator, by returning NotImplemented as Python's operator
 protocol has it. The calls run in child processes: a call that kills its process is reported as
 such, and the others still run."""
-import os
-import sys
-
 import pytest
 
 import public_surface as surface
@@ -73,7 +70,4 @@ def test_an_object_of_another_class_is_refused(outcomes, path):
 
 
 if __name__ == "__main__":
-    import ZelSimControl as sim
-
-    sim.set_log_path(os.path.join(os.getcwd(), "zel.log"))
-    surface.child_calls(plan(surface.Samples()), int(sys.argv[1]), outcome)
+    surface.child_calls(plan, outcome)
