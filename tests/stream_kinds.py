@@ -1,5 +1,6 @@
 """The eleven stream classes, how the sensor makes each and a frame is polled from them, and the
 stand-in's frame pattern."""
+import threading
 from typing import NamedTuple
 
 import numpy as np
@@ -99,6 +100,29 @@ def poll_empty(name):
     stream gives no frame but reports success."""
     sim.empty(sdk_class(name) + "::GetFrame")
     return poll(name)
+
+
+def deliver(stream, take, count=1):
+    """What `take(stream, frame, error)` gives for each of the first `count` calls of the stream's
+    callback: the stream (at a fast frame rate) is registered and started for them, then stopped
+    and unregistered again."""
+    sim.set_value("stream.fps", 400)
+    taken, done = [], threading.Event()
+
+    def receive(s, frame, error):
+        if len(taken) < count:
+            taken.append(take(s, frame, error))
+            if len(taken) == count:
+                done.set()
+
+    stream.Register(receive)
+    try:
+        stream.Start()
+        assert done.wait(10), f"{len(taken)} of {count} calls"
+    finally:
+        stream.Stop()
+        stream.Register(None)
+    return taken
 
 
 def pattern(index, width, height, bytes_per_pixel):

@@ -1,7 +1,6 @@
 """The features-tracking stream's own operations, its frames with their key-point records read
 once per frame, and the two key-point record classes."""
 import gc
-import threading
 
 import pytest
 
@@ -10,7 +9,7 @@ import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error, expect_not_initialised
 from own_operations import own_operation_tests
 from registration_order import MEMBERS, own_members
-from stream_kinds import poll, poll_empty
+from stream_kinds import deliver, poll, poll_empty
 
 S = zel.FeaturesTrackingS
 F = zel.FeaturesTrackingF
@@ -226,22 +225,7 @@ def test_frame_and_records_outlive_their_stream():
 
 
 def test_callback_frames_carry_their_records():
-    sim.set_value("stream.fps", 400)
-    got = []
-    done = threading.Event()
-
-    def receive(received_stream, frame, error):
-        got.append((type(received_stream), frame.FrameIndex, [p.X for p in frame.ParsedData], int(error.code)))
-        if len(got) >= 3:
-            done.set()
-
-    s = stream()
-    s.Register(receive)
-    try:
-        s.Start()
-        assert done.wait(10)
-        s.Stop()
-    finally:
-        s.Register(None)
-    for cls, n, xs, code in got[:3]:
+    got = deliver(stream(), lambda s, frame, error: (type(s), frame.FrameIndex, [p.X for p in frame.ParsedData],
+                                                     int(error.code)), 3)
+    for cls, n, xs, code in got:
         assert (cls, xs, code) == (S, [n + k for k in range(4)], 0)

@@ -3,7 +3,6 @@ disparity parameters) and the point-cloud frame: its properties and its arrays o
 frame's own buffer."""
 import functools
 import gc
-import threading
 
 import numpy as np
 import pytest
@@ -13,7 +12,7 @@ import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
 from registration_order import MEMBERS, own_members
-from stream_kinds import poll, poll_empty
+from stream_kinds import deliver, poll, poll_empty
 
 INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
 
@@ -55,27 +54,6 @@ def point_cloud(sensor=None):
 
 # One frame polled from a fresh point-cloud stream, after setting the stand-in's "pointcloud." values.
 grab = functools.partial(poll, "PointCloudS", "pointcloud.")
-
-
-def deliver(stream, take, count):
-    """Hands the stream object and frame of the first `count` callback calls to `take`, with the
-    stream started until then; the stream is stopped and unregistered again."""
-    sim.set_value("stream.fps", 400)
-    taken, done = [], threading.Event()
-
-    def receive(s, frame, error):
-        if len(taken) < count:
-            taken.append(take(s, frame))
-        else:
-            done.set()
-
-    stream.Register(receive)
-    try:
-        stream.Start()
-        assert done.wait(10)
-    finally:
-        stream.Stop()
-        stream.Register(None)
 
 
 # --- the stream -------------------------------------------------------------------------------------
@@ -143,9 +121,9 @@ def test_point_cloud_fps_lives_in_the_wrapper_object():
 
 
 def test_stream_object_of_a_callback_starts_at_rate_1():
-    stream, received = point_cloud(), []
+    stream = point_cloud()
     stream.PointCloudFPS = 25
-    deliver(stream, lambda s, frame: received.append(s.PointCloudFPS), 1)
+    received = deliver(stream, lambda s, frame, error: s.PointCloudFPS)
     assert received == [1] and stream.PointCloudFPS == 25
 
 
@@ -186,9 +164,8 @@ OWN_PROPERTIES = ["FloatData", "ShortData", "NumOfPoints", "Format", "BufferSize
 
 def callback_empty_frame():
     sim.empty("CPointCloudStream::Callback", -1)
-    frames = []
-    deliver(point_cloud(), lambda s, frame: frames.append(frame), 1)
-    return frames[0]
+    frame, = deliver(point_cloud(), lambda s, frame, error: frame)
+    return frame
 
 
 @pytest.mark.parametrize("make", [functools.partial(poll_empty, "PointCloudS"), callback_empty_frame],
@@ -293,8 +270,8 @@ def test_array_keeps_the_sdk_frame_alive():
 def test_arrays_taken_in_a_callback_stay_valid_after_it():
     gc.collect()
     before = sim.live("frame")
-    stream, kept = point_cloud(), []
-    deliver(stream, lambda s, frame: kept.append((frame.FrameIndex, frame.FloatData)), 3)
+    stream = point_cloud()
+    kept = deliver(stream, lambda s, frame, error: (frame.FrameIndex, frame.FloatData), 3)
     stream.Terminate()
     del stream
     gc.collect()

@@ -1,13 +1,11 @@
 """The SLAM stream's own operations, its frames, and walking its map."""
-import threading
-
 import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import INVALID_FRAME, expect_error
 from own_operations import own_operation_tests
-from stream_kinds import poll, poll_empty, sensor
+from stream_kinds import deliver, poll, poll_empty, sensor
 
 IDENTITY = [1.0 if i % 5 == 0 else 0.0 for i in range(16)]
 
@@ -133,23 +131,8 @@ def test_empty_frame_refuses_its_reads():
 
 
 def test_callback_receives_slam_frames():
-    sim.set_value("stream.fps", 400)
-    got, done = [], threading.Event()
-
-    def take(stream, frame, error):
-        got.append((type(stream), frame.Pose4x4BodyToWorld[1], frame.FrameIndex))
-        done.set()
-
-    stream = slam()
-    try:
-        stream.Register(take)
-        stream.Start()
-        assert done.wait(10)
-        stream.Stop()
-    finally:
-        sim.reset()
-        stream.Register(None)
-    kind, second, index = got[0]
+    (kind, second, index), = deliver(
+        slam(), lambda stream, frame, error: (type(stream), frame.Pose4x4BodyToWorld[1], frame.FrameIndex))
     assert kind is zel.SlamS and second == pytest.approx(index + 0.25)
 
 

@@ -1,6 +1,5 @@
 """The stereo stream's own operations, its frames with their left and right halves, saving a pair,
 and its callback."""
-import threading
 import time
 
 import numpy as np
@@ -11,7 +10,7 @@ import ZelStreamsPyth as zel
 from child_process import run_script
 from conftest import INVALID_FRAME, expect_error, expect_not_initialised
 from own_operations import own_operation_tests
-from stream_kinds import check_tiff_layout, pattern, pixel_values, poll, read_tiff, sensor
+from stream_kinds import check_tiff_layout, deliver, pattern, pixel_values, poll, read_tiff, sensor
 
 SDK_NOT_INITIALISED = "Service should be initialized for requested operation"
 STEREO_TEXT = "Stereo Frame hasn't initilized"
@@ -169,19 +168,9 @@ def stereo_holder_cleared():
 
 
 def test_callable_receives_stereo_frames(small_frames, stereo_holder_cleared):
-    sim.set_value("stream.fps", 400)
-    received, done = [], threading.Event()
-
-    def take(stream, frame, error):
-        received.append((type(stream), np.array(frame.LeftFrame), frame.FrameIndex, int(error.code)))
-        done.set()
-
-    stream = sensor().CreateStereoStream()
-    stream.Register(take)
-    stream.Start()
-    assert done.wait(WAIT)
-    stream.Stop()
-    kind, left, index, code = received[0]
+    (kind, left, index, code), = deliver(
+        sensor().CreateStereoStream(),
+        lambda stream, frame, error: (type(stream), np.array(frame.LeftFrame), frame.FrameIndex, int(error.code)))
     assert (kind, code) == (zel.StereoS, 0)
     assert np.array_equal(left, pattern(index, 6, 3, 1))
 
