@@ -47,6 +47,10 @@ def expect_not_initialised(call, text):
     return expect_error(call, "eServiceNotInitaliazed", NOT_INITIALISED, text)
 
 
+def expect_invalid_frame(call, text):
+    return expect_error(call, "eInvalidFrameFromService", INVALID_FRAME, text)
+
+
 def checksum(values):
     """The stand-in's checksum of the values it read (numbers, or the bytes of a bytes object): the
     sum of (k + 1) * value k, modulo 2^64."""

@@ -9,7 +9,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, NOT_INITIALISED, expect_error, expect_not_initialised
+from conftest import NOT_INITIALISED, expect_error, expect_invalid_frame, expect_not_initialised
 from stream_kinds import FRAME_CLASSES, FRAME_CONTENT, KINDS, create, sdk_class
 
 WAIT = 10.0  # seconds; generous for the sanitizer run
@@ -184,7 +184,7 @@ def test_empty_frame_writes_its_line_and_still_reaches_the_callable(name, code, 
     assert out.splitlines().count(f"{CALLBACK_LINES[name]}empty frame. Error {code}") == 1
     _, frame, error = calls.calls[0]
     assert int(error.code) == code
-    expect_error(lambda: frame.FrameIndex, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: frame.FrameIndex, "Frame hasn't initilized")
 
 
 @pytest.mark.parametrize("name", KIND_NAMES)

@@ -10,7 +10,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import NOT_INITIALISED, checksum, expect_error
+from conftest import NOT_INITIALISED, checksum, expect_invalid_frame
 from stream_kinds import check_cnn_content, poll, sensor
 
 OP = "CCnnStream::"
@@ -306,7 +306,7 @@ def test_frame_without_sdk_frame_reports_on_standard_output_and_gives_zeros(capf
     assert frame.EngineType == ENGINE.Ceva
     assert capfd.readouterr().out == " Empty CnnFrame \n"
     # The inherited metadata still raises.
-    expect_error(lambda: frame.FrameIndex, "eInvalidFrameFromService", 0x05000022, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: frame.FrameIndex, "Frame hasn't initilized")
 
 
 def test_header_lists_belong_to_their_read():

@@ -8,7 +8,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error
+from conftest import expect_invalid_frame
 from own_operations import own_operation_tests
 from stream_kinds import check_image_content, poll, poll_empty, sensor
 
@@ -186,8 +186,8 @@ def test_segmentation_image_shares_the_sdk_image_and_keeps_it_alive():
 def test_frame_without_segmentation_gives_an_image_object_without_image():
     image = grab(**{"cnnapp.segmentation": 0}).Segmentation
     assert type(image) is zel.ImageF
-    expect_error(lambda: image.Width, "eInvalidFrameFromService", INVALID_FRAME, "Image Frame hasn't initilized")
-    expect_error(lambda: image.FrameIndex, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: image.Width, "Image Frame hasn't initilized")
+    expect_invalid_frame(lambda: image.FrameIndex, "Frame hasn't initilized")
 
 
 def test_missing_result_lists_and_record_read_as_empty():
@@ -209,7 +209,7 @@ FRAME_PROPERTIES = ["FaceData", "ObjectData", "Classification", "Segmentation", 
 @pytest.mark.parametrize("prop", FRAME_PROPERTIES)
 def test_frame_without_frame_refuses_every_result(prop):
     for frame in (zel.CnnAppF(), poll_empty("CnnAppS")):
-        parts = expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME, FRAME_TEXT)
+        parts = expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
         assert parts["file"].endswith("CnnAppStreamPy.cpp")
 
 

@@ -6,7 +6,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from conftest import expect_invalid_frame, expect_not_initialised
 from own_operations import own_operation_tests
 from registration_order import MEMBERS, own_members
 from stream_kinds import deliver, poll, poll_empty
@@ -88,10 +88,10 @@ def test_wrong_arguments_are_type_errors(call):
 def test_frame_without_sdk_frame_refuses_its_properties(prop):
     # A frame object made by Python, and one polled when the SDK succeeds without a frame.
     for frame in (F(), poll_empty("FeaturesTrackingS")):
-        parts = expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME, FRAME_TEXT)
+        parts = expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
         assert parts["file"].endswith("FeaturesTrackingStreamPy.cpp")
         # Nothing is cached: the next read refuses again.
-        expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME, FRAME_TEXT)
+        expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
 
 
 def test_no_python_value_makes_a_frame_or_record_from_an_sdk_value():

@@ -9,10 +9,9 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import expect_error
+from conftest import expect_error, expect_invalid_frame
 from stream_kinds import FORMATS, check_tiff_layout, pattern, pixel_values, poll, poll_stream, read_tiff, sensor
 
-INVALID_FRAME = ("eInvalidFrameFromService", 0x05000022)
 FRAME_TEXT = "Frame hasn't initilized"
 IMAGE_TEXT = "Image Frame hasn't initilized"
 
@@ -32,13 +31,13 @@ grab = functools.partial(poll, "DepthS", "frame.")
 @pytest.mark.parametrize("cls", ["BaseF", "ImageF", "StereoImageF", "FeaturesTrackingF", "ImuF"])
 @pytest.mark.parametrize("prop", METADATA)
 def test_frame_object_without_frame_refuses_metadata(cls, prop):
-    expect_error(lambda: getattr(getattr(zel, cls)(), prop), *INVALID_FRAME, FRAME_TEXT)
+    expect_invalid_frame(lambda: getattr(getattr(zel, cls)(), prop), FRAME_TEXT)
 
 
 @pytest.mark.parametrize("cls", ["ImageF", "StereoImageF"])
 @pytest.mark.parametrize("prop", IMAGE_PROPERTIES)
 def test_image_object_without_image_refuses_its_properties(cls, prop):
-    expect_error(lambda: getattr(getattr(zel, cls)(), prop), *INVALID_FRAME, IMAGE_TEXT)
+    expect_invalid_frame(lambda: getattr(getattr(zel, cls)(), prop), IMAGE_TEXT)
 
 
 @pytest.mark.parametrize("cls", ["ImageF", "StereoImageF"])
@@ -161,7 +160,7 @@ def test_frame_object_stays_readable_after_its_stream_is_gone():
 
 def test_save_without_image_writes_nothing(tmp_path):
     path = tmp_path / "none.tif"
-    expect_error(lambda: zel.ImageF().Save(str(path)), *INVALID_FRAME, IMAGE_TEXT)
+    expect_invalid_frame(lambda: zel.ImageF().Save(str(path)), IMAGE_TEXT)
     assert not path.exists()
 
 

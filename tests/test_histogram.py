@@ -8,7 +8,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error
+from conftest import expect_invalid_frame
 from stream_kinds import histogram_content, histogram_regions, poll, poll_empty
 
 HISTOGRAM_TEXT = "Histogram Frame hasn't initilized"
@@ -98,9 +98,9 @@ def test_a_viewed_element_is_not_moved_or_freed_under_its_view():
 
 def test_frame_without_frame_refuses_its_histograms():
     frame = poll_empty("HistogramS")
-    parts = expect_error(lambda: frame.Histograms, "eInvalidFrameFromService", INVALID_FRAME, HISTOGRAM_TEXT)
+    parts = expect_invalid_frame(lambda: frame.Histograms, HISTOGRAM_TEXT)
     assert parts["file"].endswith("HistogramStreamPy.cpp")
-    expect_error(lambda: frame.Valid, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: frame.Valid, "Frame hasn't initilized")
 
 
 def test_python_cannot_make_a_histogram_frame():

@@ -7,14 +7,13 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error
+from conftest import expect_error, expect_invalid_frame
 from own_operations import own_operation_tests
 from registration_order import MEMBERS, own_members
 from stream_kinds import poll, poll_empty
 
 S, F = zel.ImuS, zel.ImuF
 FRAME_TEXT = "Imu Frame hasn't initilized"
-INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
 GENERAL = 0x05000001
 REFUSED = 0x05000123
 ACC, GYRO, MAG, NUM = F.Accelerometer, F.Gyroscope, F.Magnetometer, F.NumOfImuTypes
@@ -113,7 +112,7 @@ OWN_PROPERTIES = [
 @pytest.mark.parametrize("read", [case[1] for case in OWN_PROPERTIES], ids=[case[0] for case in OWN_PROPERTIES])
 def test_frame_without_frame_refuses_its_own_members(read):
     for frame in (F(), poll_empty("ImuS")):
-        parts = expect_error(lambda: read(frame), *INVALID, FRAME_TEXT)
+        parts = expect_invalid_frame(lambda: read(frame), FRAME_TEXT)
         assert parts["file"].endswith("ImuStreamPy.cpp")
 
 

@@ -9,12 +9,11 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error
+from conftest import expect_error, expect_invalid_frame
 from own_operations import own_operation_tests
 from registration_order import MEMBERS, own_members
 from stream_kinds import deliver, poll, poll_empty
 
-INVALID = ("eInvalidFrameFromService", INVALID_FRAME)
 
 P = zel.PointCloudS
 FRAME_TEXT = "PointCloud Frame hasn't initilized"
@@ -174,9 +173,9 @@ def test_frame_without_frame_refuses_every_property_but_bytes_per_format(make):
     frame = make()
     assert type(frame) is zel.PointCloudF
     for prop in OWN_PROPERTIES:
-        parts = expect_error(lambda: getattr(frame, prop), *INVALID, FRAME_TEXT)
+        parts = expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
         assert parts["file"].endswith("PointCloudStreamPy.cpp")
-    expect_error(lambda: frame.FrameIndex, *INVALID, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: frame.FrameIndex, "Frame hasn't initilized")
     assert zel.PointCloudF.BytesPerFormat.fget(frame, SHORT) == 6
 
 

@@ -9,7 +9,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, checksum, expect_error, expect_not_initialised, sensor_op
+from conftest import checksum, expect_error, expect_invalid_frame, expect_not_initialised, sensor_op
 
 S = zel.ZelSensor
 FILE_OPEN_FAILED = 0x0500000A
@@ -214,8 +214,8 @@ def test_a_success_without_a_frame_leaves_the_frame_object_empty(sensor, path):
     inject_bytes(path, sensor, pixels, frame)
     sim.empty(sensor_op(path.op))
     inject_bytes(path, sensor, pixels, frame)
-    expect_error(lambda: path.first_read(frame), "eInvalidFrameFromService", INVALID_FRAME, path.not_initialised)
-    expect_error(lambda: frame.Timestamp, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: path.first_read(frame), path.not_initialised)
+    expect_invalid_frame(lambda: frame.Timestamp, "Frame hasn't initilized")
 
 
 # --- failures -----------------------------------------------------------------------------------

@@ -3,7 +3,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import INVALID_FRAME, expect_error
+from conftest import expect_error, expect_invalid_frame
 from own_operations import own_operation_tests
 from stream_kinds import deliver, poll, poll_empty, sensor
 
@@ -125,8 +125,7 @@ def test_frame_class_has_no_constructor_without_arguments():
 def test_empty_frame_refuses_its_reads():
     frame = poll_empty("SlamS")
     for prop in ("Pose4x4BodyToWorld", "Pose4x4WorldToBody", "State", "InternalState", "DebugTrace"):
-        parts = expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME,
-                             "Slam Frame hasn't initilized")
+        parts = expect_invalid_frame(lambda: getattr(frame, prop), "Slam Frame hasn't initilized")
         assert parts["file"].endswith("SlamStreamPy.cpp")
 
 

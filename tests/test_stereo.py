@@ -8,7 +8,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from child_process import run_script
-from conftest import INVALID_FRAME, expect_error, expect_not_initialised
+from conftest import expect_error, expect_invalid_frame, expect_not_initialised
 from own_operations import own_operation_tests
 from stream_kinds import check_tiff_layout, deliver, pattern, pixel_values, poll, read_tiff, sensor
 
@@ -97,16 +97,16 @@ def test_a_half_keeps_the_whole_stereo_frame_alive(half, seed):
 @pytest.mark.parametrize("halves, missing", [("left", "RightFrame"), ("right", "LeftFrame")])
 def test_a_missing_half_gives_a_half_without_image(halves, missing):
     half = getattr(polled(halves), missing)
-    expect_error(lambda: half.Width, "eInvalidFrameFromService", INVALID_FRAME, "Image Frame hasn't initilized")
-    expect_error(lambda: half.FrameIndex, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: half.Width, "Image Frame hasn't initilized")
+    expect_invalid_frame(lambda: half.FrameIndex, "Frame hasn't initilized")
 
 
 def test_frame_object_without_frame_refuses_its_reads():
     frame = zel.StereoF()
     for prop in ("LeftFrame", "RightFrame"):
-        parts = expect_error(lambda: getattr(frame, prop), "eInvalidFrameFromService", INVALID_FRAME, STEREO_TEXT)
+        parts = expect_invalid_frame(lambda: getattr(frame, prop), STEREO_TEXT)
         assert parts["file"].endswith("StereoStreamPy.cpp")
-    expect_error(lambda: frame.Timestamp, "eInvalidFrameFromService", INVALID_FRAME, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: frame.Timestamp, "Frame hasn't initilized")
 
 
 def test_no_python_value_makes_a_stereo_frame_from_an_sdk_handle():

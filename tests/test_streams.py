@@ -7,7 +7,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import expect_error, expect_not_initialised, parse_error
+from conftest import expect_error, expect_invalid_frame, expect_not_initialised, parse_error
 from stream_kinds import (DELIVERING, FRAME_CLASSES, FRAME_CONTENT, KINDS, OWN_INIT_ONLY, create, factory_op,
                           poll_empty, sdk_class, sensor)
 
@@ -201,9 +201,9 @@ def test_get_frame_refused_raises_and_asks_again(name):
 def test_get_frame_succeeding_without_a_frame(name):
     frame = poll_empty(name)
     assert type(frame).__name__ == FRAME_CLASSES[name]
-    expect_error(lambda: frame.FrameIndex, "eInvalidFrameFromService", 0x05000022, "Frame hasn't initilized")
+    expect_invalid_frame(lambda: frame.FrameIndex, "Frame hasn't initilized")
     _, read_content, text = FRAME_CONTENT[FRAME_CLASSES[name]]
-    expect_error(lambda: read_content(frame), "eInvalidFrameFromService", 0x05000022, text)
+    expect_invalid_frame(lambda: read_content(frame), text)
 
 
 def test_get_frame_on_a_stream_not_started_reports_the_sdk_answer():
