@@ -48,9 +48,16 @@ def interleave(rounds, measures):
     return results
 
 
+def load_note():
+    """The machine's load averages (1, 5 and 15 minutes) and its processor count: figures taken
+    while other work runs are worth less."""
+    one, five, fifteen = os.getloadavg()
+    return f"load {one:.2f} {five:.2f} {fifteen:.2f} on {os.cpu_count()} processors"
+
+
 def print_header(unit):
     print(f"{'figure':<34} {'floor best':>12} {'median':>10} {'module best':>12} {'median':>10} "
-          f"{'ratio best':>11} {'median':>8}   ({unit})")
+          f"{'ratio best':>11} {'median':>8}   ({unit}; {load_note()})")
 
 
 def print_row(label, floor, module, higher_is_better):
@@ -67,7 +74,7 @@ def print_row(label, floor, module, higher_is_better):
         ratios = module_best / floor_best, module_median / floor_median
         share = ""
     print(f"{label:<34} {floor_best:>12,.3f} {floor_median:>10,.3f} {module_best:>12,.3f} {module_median:>10,.3f} "
-          f"{ratios[0]:>10.2f}x {ratios[1]:>7.2f}x{share}")
+          f"{ratios[0]:>10.2f}x {ratios[1]:>7.2f}x{share}   (load {os.getloadavg()[0]:.2f})")
 
 
 def rss_mib():

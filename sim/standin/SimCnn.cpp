@@ -32,7 +32,7 @@ namespace ZelSim
         class SimCnnFrame : public ZelDev::CCnnFrame
         {
         private:
-            LiveToken mToken{"frame"};
+            LiveToken mToken{LiveFrames()};
         };
 
         constexpr uint32_t kShownValues = 8;

@@ -126,7 +126,7 @@ namespace ZelSim
             }
 
         private:
-            LiveToken mToken{"frame"};
+            LiveToken mToken{LiveFrames()};
         };
     }
 

@@ -26,7 +26,7 @@ namespace ZelSim
             std::map<std::string, int, std::less<>> empties;
             std::map<std::string, Value> values;
             std::vector<JournalEntry> journal;
-            std::map<std::string, long long> live;
+            std::map<std::string, LiveCount> live;
             std::map<int, std::pair<std::string, Listener>> listeners;
             int nextToken = 1;
         };
@@ -250,20 +250,17 @@ namespace ZelSim
         s.journal.clear();
     }
 
-    void CountLive(const std::string& kind, int delta)
+    LiveCount& LiveCounter(const std::string& kind)
     {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        s.live[kind] += delta;
+        // A map's elements stay where they are: the counter outlives every lookup.
+        return s.live.try_emplace(kind, 0).first->second;
     }
 
-    long long Live(const std::string& kind)
-    {
-        State& s = state();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        auto it = s.live.find(kind);
-        return it == s.live.end() ? 0 : it->second;
-    }
+    void CountLive(const std::string& kind, int delta) { LiveCounter(kind).fetch_add(delta); }
+
+    long long Live(const std::string& kind) { return LiveCounter(kind).load(); }
 
     int Listen(const std::string& event, Listener listener)
     {

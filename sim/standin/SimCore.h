@@ -106,21 +106,32 @@ namespace ZelSim
     std::vector<JournalEntry> Journal();
     void ClearJournal();
 
-    // Live SDK objects per kind ("frame", "stream", "sensor", ...).
+    // Live SDK objects per kind ("frame", "stream", "sensor", ...). Each kind has one counter,
+    // made on first use and never destroyed; counting takes no lock.
+    using LiveCount = std::atomic<long long>;
+    LiveCount& LiveCounter(const std::string& kind);
     void CountLive(const std::string& kind, int delta);
     long long Live(const std::string& kind);
+
+    // The counter of frames, which come and go many times a second.
+    inline LiveCount& LiveFrames()
+    {
+        static LiveCount& frames = LiveCounter("frame");
+        return frames;
+    }
 
     // Counts one live object of a kind for as long as it exists.
     class LiveToken
     {
     public:
-        explicit LiveToken(std::string kind) : mKind(std::move(kind)) { CountLive(mKind, 1); }
-        LiveToken(const LiveToken& other) : mKind(other.mKind) { CountLive(mKind, 1); }
+        explicit LiveToken(LiveCount& count) : mCount(&count) { mCount->fetch_add(1); }
+        explicit LiveToken(const std::string& kind) : LiveToken(LiveCounter(kind)) {}
+        LiveToken(const LiveToken& other) : LiveToken(*other.mCount) {}
         LiveToken& operator=(const LiveToken&) = delete;
-        ~LiveToken() { CountLive(mKind, -1); }
+        ~LiveToken() { mCount->fetch_sub(1); }
 
     private:
-        std::string mKind;
+        LiveCount* mCount;
     };
 
     // Named events that tests raise (for example a connection-state change). Listeners are

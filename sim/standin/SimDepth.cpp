@@ -32,14 +32,10 @@ namespace ZelSim
     };
 
     template <>
-    struct Kind<ZelDev::CDepthStream>
+    struct Kind<ZelDev::CDepthStream> : ImageFrames
     {
         static constexpr const char* kName = "CDepthStream";
         static constexpr int kFormat = 1;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return ImageContent(index, s);
-        }
     };
 
     namespace

@@ -68,7 +68,7 @@ namespace ZelSim
             std::vector<uint32_t> mBlock;
             uint32_t mRight = 0;
             uint32_t mLeft = 0;
-            LiveToken mToken{"frame"};
+            LiveToken mToken{LiveFrames()};
         };
     }
 

@@ -127,7 +127,28 @@ namespace ZelSim
         FrameIndex = spec.frameIndex;
         Valid = true;
         if (counted)
-            mToken = std::make_unique<LiveToken>("frame");
+            mToken.emplace(LiveFrames());
+    }
+
+    bool SimImage::Refill(const ImageSpec& spec)
+    {
+        if (spec.pixels || spec.width != mWidth || spec.height != mHeight ||
+            static_cast<ZelDev::EImageFormat>(spec.format) != mFormat)
+            return false;
+        // Everything the constructor sets, and what a holder may have changed since.
+        struct Blank : ZelDev::CBaseFrame
+        {
+        };
+        ZelDev::CBaseFrame::operator=(Blank());
+        mSourceWidth = mSourceHeight = 0;
+        mOffsetX = mOffsetY = 0;
+        mBytesPerPixel = FrameBytesPerPixel(spec.format);
+        mData = mStorage.get();
+        mDataSize = static_cast<size_t>(mWidth) * mHeight * mBytesPerPixel;
+        FillPattern(mStorage.get(), mWidth, mHeight, mBytesPerPixel, spec.seed);
+        FrameIndex = spec.frameIndex;
+        Valid = true;
+        return true;
     }
 
     SimStereoFrame::SimStereoFrame(const ImageSpec* left, const ImageSpec* right)

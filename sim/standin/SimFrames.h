@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,14 @@ namespace ZelSim
     public:
         SimImage(const ImageSpec& spec, bool counted);
 
+        // Makes this image what a new one of `spec` would be, in its own storage, and returns
+        // true; false (nothing changed) when `spec` is no patterned image of the same size and
+        // format. Only for an image nobody else holds.
+        bool Refill(const ImageSpec& spec);
+
     private:
         std::unique_ptr<uint8_t[]> mStorage;
-        std::unique_ptr<LiveToken> mToken;
+        std::optional<LiveToken> mToken;
     };
 
     class SimStereoFrame : public ZelDev::CStereoImageFrame
@@ -55,7 +61,7 @@ namespace ZelSim
     private:
         std::unique_ptr<SimImage> mLeftImage;
         std::unique_ptr<SimImage> mRightImage;
-        LiveToken mToken{"frame"};
+        LiveToken mToken{LiveFrames()};
     };
 
     // A frame whose class adds nothing to the SDK's: its metadata is all it carries.
@@ -63,6 +69,6 @@ namespace ZelSim
     class SimPlainFrame : public F
     {
     private:
-        LiveToken mToken{"frame"};
+        LiveToken mToken{LiveFrames()};
     };
 }

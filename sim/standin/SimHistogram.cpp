@@ -55,7 +55,7 @@ namespace ZelSim
         class SimHistogramFrame : public ZelDev::CHistogramFrame
         {
         private:
-            LiveToken mToken{"frame"};
+            LiveToken mToken{LiveFrames()};
         };
     }
 

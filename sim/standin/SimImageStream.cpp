@@ -19,14 +19,10 @@ namespace ZelSim
     };
 
     template <>
-    struct Kind<ZelDev::CImageStream>
+    struct Kind<ZelDev::CImageStream> : ImageFrames
     {
         static constexpr const char* kName = "CImageStream";
         static constexpr int kFormat = 101;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return ImageContent(index, s);
-        }
     };
 
     namespace

@@ -33,7 +33,7 @@ namespace ZelSim
         class SimImuFrame : public ZelDev::CImuFrame
         {
         private:
-            LiveToken mToken{"frame"};
+            LiveToken mToken{LiveFrames()};
         };
 
         ZelDev::CImuFrame::CSample Sample(int type, uint32_t index)

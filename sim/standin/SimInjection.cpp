@@ -38,7 +38,7 @@ namespace ZelSim
         private:
             std::unique_ptr<uint8_t[]> mStorage;
             uint64_t mCapacity = 0;
-            LiveToken mToken{"frame"};
+            LiveToken mToken{LiveFrames()};
         };
 
         uint32_t Crc32(const uint8_t* data, uint64_t size)

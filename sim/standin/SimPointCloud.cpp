@@ -76,7 +76,7 @@ namespace ZelSim
 
         private:
             std::unique_ptr<uint8_t[]> mStorage;
-            LiveToken mToken{"frame"};
+            LiveToken mToken{LiveFrames()};
         };
     }
 

@@ -47,9 +47,8 @@ namespace ZelSim
         thread.Join();
     }
 
-    CZelError Engine::Poll(std::shared_ptr<const ZelDev::CBaseFrame>& frame)
+    CZelError Engine::AwaitFrame(std::unique_lock<std::mutex>& lock)
     {
-        std::unique_lock<std::mutex> lock(mMutex);
         if (mState != ZelDev::eStarted)
             return WrongState();
         if (!(mSettings.flood && mLatest))
@@ -63,8 +62,6 @@ namespace ZelSim
             if (!arrived)
                 return CZelError(kEventWaitTimeout, "Timed out waiting for a frame");
         }
-        frame = mLatest;
-        mPolledSeq = mLatestSeq;
         return CZelError(0);
     }
 
@@ -80,30 +77,35 @@ namespace ZelSim
         const auto period = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(settings.fps > 0 ? 1.0 / settings.fps : 0.0));
         auto next = Clock::now();
+        // The frame the newest one replaced: made into the next frame once nobody else holds it,
+        // and otherwise let go here rather than by the last request that returned it.
+        std::shared_ptr<const ZelDev::CBaseFrame> spare;
         while (true)
         {
             const uint32_t index = ++mFrameCount;
-            auto frame = mProduce(index, settings);
+            auto frame = mProduce(index, settings, std::move(spare));
+            spare = frame;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 if (mGeneration != generation)
                     break;
-                mLatest = frame;
+                mLatest.swap(spare);
                 ++mLatestSeq;
             }
             mChanged.notify_all();
             if (mDeliver)
                 mDeliver(frame);
             frame.reset();
-            std::unique_lock<std::mutex> lock(mMutex);
             if (!settings.flood)
             {
+                std::unique_lock<std::mutex> lock(mMutex);
                 next = std::max(next + period, Clock::now() - period);
                 mChanged.wait_until(lock, next, [&] { return mGeneration != generation; });
             }
-            if (mGeneration != generation)
+            if (mGeneration.load() != generation)
                 break;
         }
+        spare.reset();
         std::lock_guard<std::mutex> lock(mMutex);
         if (mDeliveryThread == std::this_thread::get_id())
             mDeliveryThread = std::thread::id();

@@ -90,23 +90,59 @@ namespace ZelSim
     // its metadata is applied:
     //   static constexpr const char* kName; static constexpr int kFormat;
     //   static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& settings);
+    // A kind may also make an earlier frame of its own into frame n in place (false: it cannot):
+    //   static bool Refill(ZelDev::CBaseFrame& frame, uint32_t index, const Settings& settings);
     template <class Stream>
     struct Kind;
 
-    // Frame n of a kind.
-    template <class Stream>
-    std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame(uint32_t index, const Settings& s)
+    template <class K, class = void>
+    struct Refills : std::false_type
     {
-        auto frame = Kind<Stream>::Content(index, s);
+    };
+    template <class K>
+    struct Refills<K, std::void_t<decltype(&K::Refill)>> : std::true_type
+    {
+    };
+
+    // Frame n of a kind. `spare` is an earlier frame of the same run: when nobody else holds it
+    // any more, a kind that can refill makes it frame n, instead of making a new one.
+    template <class Stream>
+    std::shared_ptr<const ZelDev::CBaseFrame> MakeFrame(uint32_t index, const Settings& s,
+                                                        std::shared_ptr<const ZelDev::CBaseFrame> spare)
+    {
+        std::shared_ptr<ZelDev::CBaseFrame> frame;
+        if constexpr (Refills<Kind<Stream>>::value)
+        {
+            if (spare && spare.use_count() == 1)
+            {
+                // The last other holder may have let go on another thread: what it did with the
+                // frame happens before the refill.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                auto own = std::const_pointer_cast<ZelDev::CBaseFrame>(spare);
+                spare.reset();
+                if (Kind<Stream>::Refill(*own, index, s))
+                    frame = std::move(own);
+            }
+        }
+        spare.reset();
+        if (!frame)
+            frame = Kind<Stream>::Content(index, s);
         s.meta.Apply(*frame, index);
         return frame;
     }
 
-    // The content of a depth or image frame: frame n's pattern (SimStreams.h).
-    inline std::shared_ptr<ZelDev::CBaseFrame> ImageContent(uint32_t index, const Settings& s)
+    // The frames of the depth and image kinds: frame n's pattern (SimStreams.h).
+    struct ImageFrames
     {
-        return std::make_shared<SimImage>(s.Image(index, index), true);
-    }
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            return std::make_shared<SimImage>(s.Image(index, index), true);
+        }
+        static bool Refill(ZelDev::CBaseFrame& frame, uint32_t index, const Settings& s)
+        {
+            return static_cast<SimImage&>(frame).Refill(s.Image(index, index));
+        }
+    };
 
     // State, delivery thread and latest frame of one stream. The delivery thread holds a share of
     // the engine, so a stream destroyed on its own delivery thread (its last share dropped by a
@@ -114,7 +150,8 @@ namespace ZelSim
     class Engine : public std::enable_shared_from_this<Engine>
     {
     public:
-        using Produce = std::shared_ptr<const ZelDev::CBaseFrame> (*)(uint32_t, const Settings&);
+        using Produce = std::shared_ptr<const ZelDev::CBaseFrame> (*)(uint32_t, const Settings&,
+                                                                     std::shared_ptr<const ZelDev::CBaseFrame>);
         using Deliver = std::function<void(const std::shared_ptr<const ZelDev::CBaseFrame>&)>;
 
         Engine(int defaultFormat, Produce produce) : mDefaultFormat(defaultFormat), mProduce(produce) {}
@@ -148,8 +185,20 @@ namespace ZelSim
         }
 
         // The next frame of the current run that no request has returned yet (the newest at
-        // once when flooding), waiting up to the frame time-out.
-        CZelError Poll(std::shared_ptr<const ZelDev::CBaseFrame>& frame);
+        // once when flooding), waiting up to the frame time-out; F is the class of the
+        // stream's frames.
+        template <class F>
+        CZelError Poll(std::shared_ptr<const F>& frame)
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            CZelError e = AwaitFrame(lock);
+            if (!Failed(e))
+            {
+                frame = std::static_pointer_cast<const F>(mLatest);
+                mPolledSeq = mLatestSeq;
+            }
+            return e;
+        }
 
         bool OnDeliveryThread()
         {
@@ -158,6 +207,8 @@ namespace ZelSim
         }
 
     private:
+        // With `lock` held: waits until the run has a frame for a request.
+        CZelError AwaitFrame(std::unique_lock<std::mutex>& lock);
         void Loop(uint64_t generation);
 
         const int mDefaultFormat;
@@ -169,7 +220,8 @@ namespace ZelSim
         ZelDev::EStreamState mState = ZelDev::eUninitialized;
         Settings mSettings;
         uint32_t mTimeoutMs = kDefaultTimeoutMs;
-        uint64_t mGeneration = 0;
+        // Changed under the lock; the delivery thread also reads it without.
+        std::atomic<uint64_t> mGeneration{0};
         EventThread mThread;
         std::thread::id mDeliveryThread;
         std::atomic<uint32_t> mFrameCount{0};
@@ -310,11 +362,7 @@ namespace ZelSim
                 frame.reset();
                 return e;
             }
-            std::shared_ptr<const ZelDev::CBaseFrame> latest;
-            e = this->mEngine->Poll(latest);
-            if (!Failed(e))
-                frame = std::static_pointer_cast<const F>(latest);
-            return e;
+            return this->mEngine->Poll(frame);
         }
 
         // Returns once no call of the callback it replaces is running (unless called from
@@ -330,7 +378,12 @@ namespace ZelSim
             auto previous = std::exchange(mCallback, std::move(next));
             const uint64_t replaced = mCallsStarted;
             if (wait)
-                mCallIdle.wait(lock, [&] { return mCallsEnded >= replaced; });
+            {
+                // Counted before the test, so that a call that ends after it notifies.
+                ++mWaiting;
+                mCallIdle.wait(lock, [&] { return mCallsEnded.load() >= replaced; });
+                --mWaiting;
+            }
             lock.unlock();
             return e;
         }
@@ -360,20 +413,26 @@ namespace ZelSim
                 // A failing receiver must not stop the delivery thread.
             }
             callback = nullptr;
+            ++mCallsEnded;
+            if (mWaiting.load() != 0)
             {
+                // Under the lock: a "Register" that has just found the call running is waiting
+                // by the time the lock is free.
                 std::lock_guard<std::mutex> lock(mCallbackMutex);
-                ++mCallsEnded;
+                mCallIdle.notify_all();
             }
-            mCallIdle.notify_all();
         }
 
         // Calls are made one at a time, on the delivery thread. Shared, so that a delivery takes
-        // the callback without copying the function.
+        // the callback without copying the function. A call ends without the lock unless a
+        // "Register" waits for it: both counters are sequentially consistent, so either the
+        // call sees the waiter or the waiter sees the call's end.
         std::mutex mCallbackMutex;
         std::condition_variable mCallIdle;
         std::shared_ptr<const Callback> mCallback;
         uint64_t mCallsStarted = 0;
-        uint64_t mCallsEnded = 0;
+        std::atomic<uint64_t> mCallsEnded{0};
+        std::atomic<int> mWaiting{0};
     };
 
     // The parameters of the depth post-processing filters, kept as they were last set.

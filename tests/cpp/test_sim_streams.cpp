@@ -1,6 +1,7 @@
 // Compiled tests of the stand-in streams' delivery, which the module's stream callbacks rely on:
 // where a callback runs and what it receives, that unregistering and stopping wait for a call in
-// flight, that a callback may stop or drop its own stream, that frames keep their pixels, that a
+// flight, that a callback may stop or drop its own stream, that frames keep their pixels (also
+// while a flooding stream reuses the frames nobody holds), that a
 // restarted stream gives frames of its new run only, what the injection stream reports of the
 // frames it takes, and the journal and scripting the other tests read and drive.
 #include <algorithm>
@@ -158,6 +159,85 @@ namespace
         CHECK(ZelSim::Live("frame") == 0 && ZelSim::Live("stream") == 0);
     }
 
+    // Whether `frame` is what the device made as its frame n (pattern, metadata, geometry).
+    bool isFrameAsMade(const CImageFrame& frame, uint32_t width, uint32_t height)
+    {
+        const uint32_t n = frame.FrameIndex;
+        const auto* pixels = reinterpret_cast<const uint16_t*>(frame.GetData());
+        bool same = frame.Width() == width && frame.Height() == height && frame.BytesPerPixel() == 2 &&
+                    frame.DataSize() == width * height * 2u && frame.OffsetX() == 0 && frame.OffsetY() == 0 &&
+                    frame.SourceWidth() == 0 && frame.Timestamp == n * 1000ull &&
+                    frame.StreamTimestamp == n * 1000ull + 2 && frame.Valid && frame.Score == 100;
+        for (uint32_t i = 0; same && i < width * height; ++i)
+            same = pixels[i] == static_cast<uint16_t>(n + i);
+        return same;
+    }
+
+    // A flooding stream makes frames back to back, reusing those nobody holds any more: a frame
+    // someone holds never changes, and one made from a frame a holder had written to is still
+    // exactly the frame of its index.
+    void floodedFramesStayAsMadeWhileHeldAndComeBackClean()
+    {
+        ZelSim::Reset();
+        const uint32_t width = 64, height = 8;
+        ZelSim::SetValue("stream.flood", 1LL);
+        ZelSim::SetValue("frame.width", static_cast<long long>(width));
+        ZelSim::SetValue("frame.height", static_cast<long long>(height));
+        const long long before = ZelSim::Live("frame");
+        auto stream = depth();
+        std::mutex mutex;
+        std::vector<std::shared_ptr<const CImageFrame>> kept;
+        uint32_t delivered = 0;
+        stream->Register(
+            [&](auto, std::shared_ptr<const CImageFrame> f, auto) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (f && ++delivered % 97 == 0 && kept.size() < 20)
+                    kept.push_back(std::move(f));
+            },
+            0);
+        CHECK(ok(stream->Start("")));
+        std::shared_ptr<const CImageFrame> held;
+        CHECK(ok(stream->GetFrame(held, 0)) && held);
+        bool asMade = true;
+        uint32_t last = held ? held->FrameIndex : 0, polls = 0;
+        const auto end = std::chrono::steady_clock::now() + 200ms;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            std::shared_ptr<const CImageFrame> frame;
+            if (!ok(stream->GetFrame(frame, 0)) || !frame)
+            {
+                asMade = false;
+                break;
+            }
+            // The newest frame again (it may come twice) carries what was written below.
+            if (frame->FrameIndex == last)
+                continue;
+            asMade = asMade && frame->FrameIndex > last && isFrameAsMade(*frame, width, height);
+            last = frame->FrameIndex;
+            ++polls;
+            // What a holder may do to a frame before it lets go.
+            auto& written = const_cast<CImageFrame&>(*frame);
+            std::memset(written.GetData(), 0xFF, 16);
+            written.SetOffsetX(5);
+            written.SetSourceWidth(9);
+            written.Timestamp = 7;
+            written.Valid = false;
+        }
+        CHECK(asMade && polls > 100);
+        CHECK(ok(stream->Stop()));
+        CHECK(held && isFrameAsMade(*held, width, height));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            CHECK(kept.size() >= 2);
+            CHECK(std::all_of(kept.begin(), kept.end(), [&](const auto& f) { return isFrameAsMade(*f, width, height); }));
+            kept.clear();
+        }
+        held.reset();
+        stream->Register(nullptr, 0);
+        stream.reset();
+        CHECK(ZelSim::Live("frame") == before);
+    }
+
     // Every run leaves frames nobody took (the device floods while the test sleeps); the first
     // request after the next start must wait for a frame of that run, never succeed without one.
     void restartedStreamGivesOnlyFramesOfItsNewRun()
@@ -291,6 +371,7 @@ int main()
     callbackMayStopAndDropItsOwnStream();
     scriptedDeliveriesAndFlood();
     pollingWaitsTimesOutAndKeepsPixels();
+    floodedFramesStayAsMadeWhileHeldAndComeBackClean();
     restartedStreamGivesOnlyFramesOfItsNewRun();
     journalRecordsOnlyWhileOnInTheOrderOfTheCalls();
     scriptingWorksWithTheJournalOff();
