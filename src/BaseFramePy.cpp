@@ -3,17 +3,12 @@
 
 #include "Registration.h"
 
-namespace
-{
-    constexpr const char* kFrameNotInitialised = "Frame hasn't initilized";
-}
-
 // Each read refuses a wrapper without a frame, then passes the SDK's bits on unchanged: a
 // 32-bit member reads as an unsigned 32-bit number whatever its own type.
 #define ZEL_BASE_FRAME_READ(Result, Member)                                                              \
     Result CBaseFramePy::Member() const                                                                  \
     {                                                                                                    \
-        ZEL_FRAME_GUARD(mBaseFrame, kFrameNotInitialised);                                               \
+        ZEL_FRAME_KIND_GUARD(mBaseFrame);                                                           \
         return static_cast<Result>(mBaseFrame->Member);                                                  \
     }
 

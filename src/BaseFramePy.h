@@ -9,6 +9,7 @@
 #include <pybind11/pybind11.h>
 
 #include "GuardedCall.h"
+#include "StreamKinds.h"
 #include "ZelFrames.h"
 
 // Raises the frame's not-initialised error when `handle` holds no frame.

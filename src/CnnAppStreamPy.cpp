@@ -37,7 +37,7 @@ namespace
 
 const ZelDev::CCnnAppFrame& CCnnAppFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "CnnApp Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -82,7 +82,7 @@ int CCnnAppFramePy::Height() const
 void CCnnAppStreamPy::Init(ZelDev::CCnnAppFrame::EOutputType outputType)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }));
 }
 
 ZelDev::CZelError CCnnAppStreamPy::StartStream(ZelDev::CCnnAppStream& stream)
@@ -95,14 +95,14 @@ void CCnnAppStreamPy::Start(const std::string& network) { Start(network, std::st
 void CCnnAppStreamPy::Start(const std::string& network, const std::string& options)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(network, options); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(network, options); }));
 }
 
 std::map<unsigned int, std::string> CCnnAppStreamPy::SegmentationLabels()
 {
     ZEL_KIND_GUARD();
     std::map<unsigned int, std::string> ret;
-    ZEL_CHECK(mStream->GetSegmentationLabels(ret), "err");
+    ZEL_KIND_CHECK(mStream->GetSegmentationLabels(ret));
     return ret;
 }
 
@@ -111,20 +111,20 @@ void CCnnAppStreamPy::EnrollPerson(const std::string& name) { EnrollPerson(name,
 void CCnnAppStreamPy::EnrollPerson(const std::string& name, const std::string& options)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->EnrollPerson(name, options), "err");
+    ZEL_KIND_CHECK(mStream->EnrollPerson(name, options));
 }
 
 void CCnnAppStreamPy::DeletePerson(const std::string& name)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->DeletePerson(name), "err");
+    ZEL_KIND_CHECK(mStream->DeletePerson(name));
 }
 
 std::vector<std::string> CCnnAppStreamPy::ListOfFaces()
 {
     ZEL_KIND_GUARD();
     std::vector<std::string> ret;
-    ZEL_CHECK(mStream->GetListOfFaces(ret), "err");
+    ZEL_KIND_CHECK(mStream->GetListOfFaces(ret));
     return ret;
 }
 
@@ -132,7 +132,7 @@ uint32_t CCnnAppStreamPy::ImageChannel()
 {
     ZEL_KIND_GUARD();
     uint32_t channel = 0xFFFFFFFF;
-    ZEL_CHECK(mStream->GetImageChannel(channel), "err");
+    ZEL_KIND_CHECK(mStream->GetImageChannel(channel));
     return channel;
 }
 
@@ -184,7 +184,7 @@ void BindCnnAppFrame(py::module_& m)
 void BindCnnAppStream(py::module_& m)
 {
     using Stream = CCnnAppStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "CnnAppS");
+    ZelPy::StreamClass<Stream> stream(m);
     ZelPy::OwnOperations<Stream> own;
     own.beforeGetFrame = [](ZelPy::Class<Stream>& cls) {
         cls.def("Init", py::overload_cast<ZelDev::CCnnAppFrame::EOutputType>(&Stream::Init));

@@ -199,7 +199,7 @@ void BindCnnFrame(py::module_& m)
 void BindCnnStream(py::module_& m)
 {
     using Stream = CCnnStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "CnnS");
+    ZelPy::StreamClass<Stream> stream(m);
     ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def("StopNetwork", &Stream::StopNetwork);
     DefWriteData<unsigned int, unsigned short, unsigned char>(cls);

@@ -10,8 +10,6 @@
 
 namespace
 {
-    constexpr const char* kFrameNotInitialised = "FeaturesTracking Frame hasn't initilized";
-
     // Half up, then toward zero to 64 bits, of which the low 32 are the result: -1.7 gives
     // 4294967295. A sum that is no number or out of the 64-bit range gives 0.
     uint32_t RoundCoordinate(float value)
@@ -54,7 +52,7 @@ uint32_t CFeaturesTrackingParsedDataPy::Y() const { return RoundCoordinate(mPars
 
 const ZelDev::CFeaturesTrackingFrame& CFeaturesTrackingFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -87,13 +85,13 @@ std::optional<uint32_t> CFeaturesTrackingFramePy::Descriptor() const
 void CFeaturesTrackingStreamPy::Init(ZelDev::FeaturesTracking::EOutputType outputType)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }));
 }
 
 void CFeaturesTrackingStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetCroppingROI(first, second), "err");
+    ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
 void BindFeaturesTrackingParsedData(py::module_& m)
@@ -140,7 +138,7 @@ void BindFeaturesTrackingFrame(py::module_& m)
 void BindFeaturesTrackingStream(py::module_& m)
 {
     using Stream = CFeaturesTrackingStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "FeaturesTrackingS");
+    ZelPy::StreamClass<Stream> stream(m);
     ZelPy::BindEnum<ZelDev::FeaturesTracking::EOutputType>(stream.Class());
     ZelPy::OwnOperations<Stream> own;
     own.beforeGetFrame = [](ZelPy::Class<Stream>& cls) { cls.def("Init", &Stream::Init); };

@@ -14,7 +14,7 @@ CHistogramROIPy::CHistogramROIPy(const ZelDev::CHistogramROI& roi)
 
 std::vector<CHistogramROIPy> CHistogramFramePy::Histograms() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Histogram Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     const std::vector<ZelDev::CHistogramROI>& histograms = FramePtr()->GetHistograms();
     return std::vector<CHistogramROIPy>(histograms.begin(), histograms.end());
 }
@@ -37,6 +37,6 @@ void BindHistogramFrame(py::module_& m)
 
 void BindHistogramStream(py::module_& m)
 {
-    ZelPy::StreamClass<CHistogramStreamPy> stream(m, "HistogramS");
+    ZelPy::StreamClass<CHistogramStreamPy> stream(m);
     ZelPy::DefSharedOperations(stream, ZEL_HERE);
 }

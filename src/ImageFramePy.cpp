@@ -13,7 +13,7 @@ namespace ZelPy
     const ZelDev::CImageFrame& CImageReadsPy<Derived>::Image() const
     {
         const ZelDev::CImageFrame* image = static_cast<const Derived*>(this)->ImagePtr();
-        ZEL_FRAME_GUARD(image, kImageNotInitialised);
+        ZEL_FRAME_GUARD(image, FrameKind<Derived>::kNotInitialised);
         return *image;
     }
 
@@ -84,7 +84,7 @@ namespace ZelPy
             if (!pixels)
             {
                 PyErr_SetString(PyExc_BufferError,
-                                (std::string(kImageNotInitialised) + ": the frame object holds no image").c_str());
+                                (std::string(FrameKind<FramePy>::kNotInitialised) + ": the frame object holds no image").c_str());
                 return -1;
             }
             const Py_ssize_t rowBytes = static_cast<Py_ssize_t>(pixels->bytesPerPixel) * pixels->width;
@@ -143,7 +143,7 @@ namespace ZelPy
 
 const uint8_t* CImageFramePy::GetData() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return FramePtr()->GetData();
 }
 
@@ -158,7 +158,7 @@ std::optional<ZelPy::PixelSpan> CImageFramePy::Pixels() const
 
 void CImageFramePy::Save(std::string& fileName)
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     ZelPy::CheckFileName(fileName);
     const ZelDev::CImageFrame& image = *FramePtr();
     ZelCommon::CTiffFile::CMetaData metaData;
@@ -172,14 +172,14 @@ void CImageFramePy::Save(std::string& fileName)
 
 uint8_t* CStereoImagePy::GetData() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     // The half is the stereo frame's own image, which the SDK hands out as modifiable.
     return const_cast<ZelDev::CImageFrame*>(FramePtr())->GetData();
 }
 
 bool CStereoImagePy::IsValid() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return FramePtr()->Valid;
 }
 

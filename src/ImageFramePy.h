@@ -16,8 +16,6 @@
 
 namespace ZelPy
 {
-    constexpr const char* kImageNotInitialised = "Image Frame hasn't initilized";
-
     // The pixels of an image as a buffer view describes them, with a share of the SDK frame
     // that keeps them valid.
     struct PixelSpan

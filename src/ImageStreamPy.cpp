@@ -9,26 +9,26 @@ void CImageStreamPy::Init(ZelDev::CImageStream::EOutputFormat format,
                           ZelDev::CImageStream::EPostProcessing postProcessing, uint32_t number)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }));
 }
 
 // Starting may wait for the device.
 void CImageStreamPy::Start(bool flag)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }));
 }
 
 void CImageStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetCroppingROI(first, second), "err");
+    ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
 void BindImageStream(py::module_& m)
 {
     using Image = CImageStreamPy;
-    ZelPy::StreamClass<Image> stream(m, "ImageS");
+    ZelPy::StreamClass<Image> stream(m);
     ZelPy::BindEnum<ZelDev::EImageOutputFormat>(stream.Class());
     ZelPy::BindEnum<ZelDev::EImagePostProcessing>(stream.Class());
     ZelPy::OwnOperations<Image> own;

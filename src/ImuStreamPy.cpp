@@ -9,7 +9,7 @@
 
 const ZelDev::CImuFrame& CImuFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Imu Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -41,7 +41,7 @@ float CImuStreamPy::Temperature() const
 {
     ZEL_KIND_GUARD();
     float ret = 0.0f;
-    ZEL_CHECK(mStream->GetTemperature(ret), "err");
+    ZEL_KIND_CHECK(mStream->GetTemperature(ret));
     return ret;
 }
 
@@ -49,14 +49,14 @@ ZelPy::MapImuTypePairFloatFloat CImuStreamPy::ImuParams() const
 {
     ZEL_KIND_GUARD();
     ZelPy::MapImuTypePairFloatFloat params;
-    ZEL_CHECK(mStream->GetImuParams(params), "err");
+    ZEL_KIND_CHECK(mStream->GetImuParams(params));
     return params;
 }
 
 void CImuStreamPy::ImuParams(const ZelPy::MapImuTypePairFloatFloat& params)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetImuParams(params), "err");
+    ZEL_KIND_CHECK(mStream->SetImuParams(params));
 }
 
 // --- registration -------------------------------------------------------------------------------
@@ -77,7 +77,7 @@ void BindImuFrame(py::module_& m)
 void BindImuStream(py::module_& m)
 {
     using Stream = CImuStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "ImuS");
+    ZelPy::StreamClass<Stream> stream(m);
     ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def_property_readonly("Temperature", &Stream::Temperature);
     ZelPy::DefOverloadedProperty(cls, "ImuParams", &Stream::ImuParams, &Stream::ImuParams);

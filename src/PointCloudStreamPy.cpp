@@ -9,8 +9,6 @@
 
 namespace
 {
-    constexpr const char* kFrameNotInitialised = "PointCloud Frame hasn't initilized";
-
     using PointCloudShare = std::shared_ptr<const ZelDev::CBaseFrame>;
 }
 
@@ -18,7 +16,7 @@ namespace
 
 const ZelDev::CPointCloudFrame& CPointCloudFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -74,19 +72,19 @@ void CPointCloudStreamPy::Init(ERegistation registration)
 void CPointCloudStreamPy::Init(ERegistation registration, unsigned int number)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(registration, number); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(registration, number); }));
 }
 
 void CPointCloudStreamPy::Init(ZelDev::CPointCloudStream::CVoxelFilterParams& params)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(params); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(params); }));
 }
 
 void CPointCloudStreamPy::PointCloudFPS(unsigned int fps)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetPointCloudFPS(fps), "err");
+    ZEL_KIND_CHECK(mStream->SetPointCloudFPS(fps));
     mFps = fps;
 }
 
@@ -94,14 +92,14 @@ CPointCloudStreamPy::Factor CPointCloudStreamPy::DecimationFactor() const
 {
     ZEL_KIND_GUARD();
     Factor factor(0, 0);
-    ZEL_CHECK(mStream->GetDecimationFactor(factor), "err");
+    ZEL_KIND_CHECK(mStream->GetDecimationFactor(factor));
     return factor;
 }
 
 void CPointCloudStreamPy::DecimationFactor(const Factor& factor)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetDecimationFactor(factor), "err");
+    ZEL_KIND_CHECK(mStream->SetDecimationFactor(factor));
 }
 
 ZEL_DEFINE_DISPARITY_PARAMS(CPointCloudStreamPy)
@@ -127,7 +125,7 @@ void BindPointCloudFrame(py::module_& m)
 void BindPointCloudStream(py::module_& m)
 {
     using Stream = CPointCloudStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "PointCloudS");
+    ZelPy::StreamClass<Stream> stream(m);
     ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(stream.Class());
     ZelPy::OwnOperations<Stream> own;
     own.sharedInit = false;

@@ -38,7 +38,7 @@ private:
     pybind11::array View() const;
 };
 
-class CPointCloudStreamPy : public CStreamPy<ZelDev::CPointCloudStream, ZelDev::CPointCloudFrame, CPointCloudStreamPy, CPointCloudFramePy>
+class CPointCloudStreamPy : public CStreamPy<CPointCloudStreamPy>
 {
 public:
     using ERegistation = ZelDev::CBasePointCloudStream::ERegistationType;

@@ -11,7 +11,7 @@
 
 const ZelDev::CSlamFrame& CSlamFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Slam Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -128,7 +128,7 @@ void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool firs
     ZelDev::Slam::CTransformationsParams copy = params;
     const ZelDev::CZelError result = ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); });
     params = copy;
-    ZEL_CHECK(result, "err");
+    ZEL_KIND_CHECK(result);
 }
 
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params) { Init(params, false, false); }
@@ -139,33 +139,33 @@ ZelDev::Slam::CTransformationsParams CSlamStreamPy::TransformationsParams() cons
 {
     ZEL_KIND_GUARD();
     ZelDev::Slam::CTransformationsParams params;
-    ZEL_CHECK(mStream->GetTransformationsParams(params), "err");
+    ZEL_KIND_CHECK(mStream->GetTransformationsParams(params));
     return params;
 }
 
 void CSlamStreamPy::SetSlamPose(const ZelDev::Slam::CSetPose& pose)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetSlamPose(pose), "err");
+    ZEL_KIND_CHECK(mStream->SetSlamPose(pose));
 }
 
 void CSlamStreamPy::LoadSlamMap(const std::string& path)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->LoadSlamMap(path); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->LoadSlamMap(path); }));
 }
 
 void CSlamStreamPy::SaveSlamMap(const std::string& path)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->SaveSlamMap(path); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->SaveSlamMap(path); }));
 }
 
 CSlamMapPy CSlamStreamPy::SlamMap() const
 {
     ZEL_KIND_GUARD();
     std::shared_ptr<ZelDev::CSlamMap> map;
-    ZEL_CHECK(mStream->GetSlamMap(map), "err");
+    ZEL_KIND_CHECK(mStream->GetSlamMap(map));
     return CSlamMapPy(std::move(map));
 }
 
@@ -217,7 +217,7 @@ void BindSlamStream(py::module_& m)
 {
     using Slam = CSlamStreamPy;
     using Params = ZelDev::Slam::CTransformationsParams;
-    ZelPy::StreamClass<Slam> stream(m, "SlamS");
+    ZelPy::StreamClass<Slam> stream(m);
     ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(stream.Class());
     ZelPy::OwnOperations<Slam> own;
     own.withHandle = false;

@@ -11,29 +11,27 @@
 #include "Registration.h"
 #include "ZelCommon.h"
 
-// The stereo stream's own operations report a missing stream with the SDK's own text, and a
-// refusal under the name "res".
 void CStereoStreamPy::Init(ZelDev::CStereoImageStream::EOutputFormat format)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }), "res");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }));
 }
 
 void CStereoStreamPy::Start(bool flag)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }), "res");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }));
 }
 
 void CStereoStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetCroppingROI(first, second), "res");
+    ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
 CStereoImagePy CStereoFramePy::Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Stereo Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return CStereoImagePy(FrameShare(), (FramePtr()->*side)());
 }
 
@@ -60,7 +58,7 @@ void CStereoFramePy::Save(const std::string& fileName) const
 {
     if (!FramePtr())
     {
-        SaveProblem("Stereo Frame hasn't initilized");
+        SaveProblem(ZelPy::FrameKind<CStereoFramePy>::kNotInitialised);
         return;
     }
     if (!ZelPy::IsPlainFileName(fileName))
@@ -126,7 +124,7 @@ void BindStereoFrame(py::module_& m)
 void BindStereoStream(py::module_& m)
 {
     using Stereo = CStereoStreamPy;
-    ZelPy::StreamClass<Stereo> stream(m, "StereoS");
+    ZelPy::StreamClass<Stereo> stream(m);
     ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(stream.Class());
     ZelPy::OwnOperations<Stereo> own;
     own.beforeStart = [](ZelPy::Class<Stereo>& cls) { cls.def("Init", &Stereo::Init); };

@@ -1,9 +1,10 @@
 // The two class templates of the stream wrappers, and the helpers that register their
 // operations on a stream class.
 //
-// CBaseStreamPy<Stream, StreamPy> holds the SDK stream and offers what every stream kind has:
-// Init, Start, Stop, Terminate, State, Record, Snapshot and ChannelID. CStreamPy adds, for the
-// kinds that deliver frames, the frame time-out and the frame request.
+// CBaseStreamPy<StreamPy> holds the SDK stream and offers what every stream kind has: Init,
+// Start, Stop, Terminate, State, Record, Snapshot and ChannelID. CStreamPy<StreamPy> adds, for the
+// kinds that deliver frames, the frame time-out and the frame request. The SDK types come from
+// the kind's row (StreamKinds.h).
 #pragma once
 
 #include <cstdint>
@@ -28,11 +29,12 @@ namespace ZelPy
     ZEL_GUARD(this->mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                  \
               ::ZelPy::kStreamNotInitialised)
 
-template <class Stream, class StreamPy>
+template <class StreamPy>
 class CBaseStreamPy
 {
 public:
-    using SdkStream = Stream;
+    using SdkStream = typename ZelPy::StreamKind<StreamPy>::SdkStream;
+    using Stream = SdkStream;
     // Whether the kind delivers frames (frame time-out and frame request).
     static constexpr bool kDeliversFrames = false;
 
@@ -117,16 +119,17 @@ protected:
     std::shared_ptr<Stream> mStream;
 };
 
-template <class Stream, class Frame, class StreamPy, class FramePy>
-class CStreamPy : public CBaseStreamPy<Stream, StreamPy>
+template <class StreamPy>
+class CStreamPy : public CBaseStreamPy<StreamPy>
 {
 public:
-    using SdkFrame = Frame;
-    using FrameWrapper = FramePy;
+    using typename CBaseStreamPy<StreamPy>::Stream;
+    using Frame = typename ZelPy::StreamKind<StreamPy>::SdkFrame;
+    using FramePy = typename ZelPy::StreamKind<StreamPy>::FramePy;
     static constexpr bool kDeliversFrames = true;
 
     CStreamPy() = default;
-    explicit CStreamPy(std::shared_ptr<Stream> stream) : CBaseStreamPy<Stream, StreamPy>(std::move(stream)) {}
+    explicit CStreamPy(std::shared_ptr<Stream> stream) : CBaseStreamPy<StreamPy>(std::move(stream)) {}
     CStreamPy(const CStreamPy& other) = default;
     ~CStreamPy() override = default;
 
@@ -157,9 +160,10 @@ namespace ZelPy
     {
     public:
         using Stream = typename StreamPy::SdkStream;
-        using BaseOps = CBaseStreamPy<Stream, StreamPy>;
+        using BaseOps = CBaseStreamPy<StreamPy>;
 
-        StreamClass(py::module_& m, const char* name) : mClass(m, name) {}
+        // The class under the name of the kind's row.
+        explicit StreamClass(py::module_& m) : mClass(m, StreamKind<StreamPy>::kName) {}
 
         ZelPy::Class<StreamPy>& Class() { return mClass; }
 
@@ -226,21 +230,21 @@ namespace ZelPy
     void Property(const ZelDev::Record& params);
 
 // Defines those members in the kind's source: the kind's not-initialised error when the wrapper
-// holds no SDK stream, the SDK's refusal raised.
+// holds no SDK stream, the SDK's refusal raised under the kind's error name.
 #define ZEL_DEFINE_FILTER_PROPERTY(StreamPy, Property, Record)                                             \
     ZelDev::Record StreamPy::Property() const                                                              \
     {                                                                                                      \
         ZEL_KIND_GUARD();                                                                                  \
         ZelDev::Record params;                                                                             \
         ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
-        ZEL_CHECK(filters.Get##Property(params), "err");                                                   \
+        ZEL_KIND_CHECK(filters.Get##Property(params));                                                   \
         return params;                                                                                     \
     }                                                                                                      \
     void StreamPy::Property(const ZelDev::Record& params)                                                  \
     {                                                                                                      \
         ZEL_KIND_GUARD();                                                                                  \
         ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
-        ZEL_CHECK(filters.Set##Property(params), "err");                                                   \
+        ZEL_KIND_CHECK(filters.Set##Property(params));                                                   \
     }
 
 // The disparity parameters, which more than one kind offers.
