@@ -27,9 +27,9 @@ ZEL_BASE_FRAME_READ(uint32_t, ProjectorType)
 
 #undef ZEL_BASE_FRAME_READ
 
-void BindBaseFrame(py::module_& m)
+void InitBaseFrame(py::module_&)
 {
-    ZelPy::Class<CBaseFramePy>(m, "BaseF")
+    ZelPy::Class<CBaseFramePy>::Of()
         .def(py::init<>())
         .def_property_readonly("Timestamp", &CBaseFramePy::Timestamp)
         .def_property_readonly("FrameIndex", &CBaseFramePy::FrameIndex)

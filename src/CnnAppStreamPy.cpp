@@ -23,9 +23,9 @@ namespace
     // What a recognised face and a detected object share: the constructor from the SDK record,
     // then the record's name (`idName`), "Confidence", "ClosedRectTopLeft", "ClosedRectSize".
     template <class RecordPy, class Sdk>
-    ZelPy::Class<RecordPy> BindDetection(py::module_& m, const char* name, const char* idName, std::string Sdk::*id)
+    ZelPy::Class<RecordPy> DefineDetection(const char* idName, std::string Sdk::*id)
     {
-        ZelPy::Class<RecordPy> cls(m, name);
+        auto cls = ZelPy::Class<RecordPy>::Of();
         cls.def(py::init<const Sdk&>())
             .def_property_readonly(idName, [id](const RecordPy& r) { return r.*id; })
             .def_property_readonly("Confidence", [](const RecordPy& r) { return r.Confidence; })
@@ -136,10 +136,10 @@ uint32_t CCnnAppStreamPy::ImageChannel()
     return channel;
 }
 
-void BindRecognizedFace(py::module_& m)
+static void DefineRecognizedFace()
 {
     using Face = ZelDev::CCnnAppFrame::CRecognizedFace;
-    BindDetection<CRecognizedFacePy>(m, "RecognizedFace", "FaceID", &Face::FaceID)
+    DefineDetection<CRecognizedFacePy>("FaceID", &Face::FaceID)
         .def_property_readonly("PoseH", [](const CRecognizedFacePy& f) { return f.PoseH; })
         .def_property_readonly("PoseV", [](const CRecognizedFacePy& f) { return f.PoseV; })
         .def_property_readonly("Landmarks", [](const CRecognizedFacePy& f) {
@@ -150,25 +150,23 @@ void BindRecognizedFace(py::module_& m)
         });
 }
 
-void BindDetectedObject(py::module_& m)
+static void DefineDetectedObject()
 {
-    BindDetection<CDetectedObjectPy>(m, "DetectedObject", "ClassID", &ZelDev::CCnnAppFrame::CDetectedObject::ClassID);
+    DefineDetection<CDetectedObjectPy>("ClassID", &ZelDev::CCnnAppFrame::CDetectedObject::ClassID);
 }
 
-void BindClassificationData(py::module_& m)
+static void DefineClassificationData()
 {
     using Classification = ZelDev::CCnnAppFrame::CClassificationData;
-    ZelPy::Class<Classification>(m, "ClassificationData")
+    ZelPy::Class<Classification>::Of()
         .def_readonly("ClassID", &Classification::ClassID)
         .def_readonly("Confidence", &Classification::Confidence);
 }
 
-void BindCnnAppFrame(py::module_& m)
+static void DefineCnnAppFrame()
 {
     using Frame = CCnnAppFramePy;
-    ZelPy::Class<Frame, CBaseFramePy> cls(m, "CnnAppF");
-    ZelPy::BindEnum<ZelDev::ECnnAppOutputType>(cls);
-    ZelPy::BindEnum<ZelDev::ECnnAppFacePose>(cls);
+    auto cls = ZelPy::Class<Frame, CBaseFramePy>::Of();
     cls.def(py::init<>())
         .def(py::init<std::shared_ptr<ZelDev::CCnnAppFrame>>())
         .def_property_readonly("FaceData", &Frame::FaceData)
@@ -181,10 +179,10 @@ void BindCnnAppFrame(py::module_& m)
         .def_property_readonly("Height", &Frame::Height);
 }
 
-void BindCnnAppStream(py::module_& m)
+static void DefineCnnAppStream()
 {
     using Stream = CCnnAppStreamPy;
-    ZelPy::StreamClass<Stream> stream(m);
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::OwnOperations<Stream> own;
     own.beforeGetFrame = [](ZelPy::Class<Stream>& cls) {
         cls.def("Init", py::overload_cast<ZelDev::CCnnAppFrame::EOutputType>(&Stream::Init));
@@ -200,4 +198,13 @@ void BindCnnAppStream(py::module_& m)
         cls.def_property_readonly("ImageChannel", &Stream::ImageChannel);
     };
     ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
+}
+
+void InitCnnAppStream(py::module_&)
+{
+    DefineRecognizedFace();
+    DefineDetectedObject();
+    DefineClassificationData();
+    DefineCnnAppFrame();
+    DefineCnnAppStream();
 }

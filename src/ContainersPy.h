@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -323,11 +324,6 @@ namespace ZelPy
     // Raises BufferError: "<container> cannot <refusal>; release those views first".
     [[noreturn]] void RefuseWhileViewed(const std::string& container, const char* refusal);
 
-    std::set<std::string> AttributeNames(py::handle object);
-    // Keeps alive and removes from the module the helper classes that binding `name` added
-    // (every attribute that is not in `before` and is not `name` itself).
-    void HideHelperClasses(py::module_& m, const std::set<std::string>& before, const char* name);
-
     namespace ContainerGuards
     {
         // Refuses growing by `added` elements when that would reallocate under a view.
@@ -595,12 +591,34 @@ namespace ZelPy
             "Assign list elements using a slice object");
     }
 
-    // The library's vector binding, guarded where the elements are views, with integer elements
-    // converted strictly and deletion of slices mended.
-    template <typename Vector>
-    py::class_<Vector> BindVector(py::module_& m, const char* name)
+    // A container class as the library's container bindings make it (module-local, as they make it
+    // when the element types are not registered yet), without members.
+    template <typename Container>
+    using ContainerClass = py::class_<Container, std::unique_ptr<Container>>;
+
+    template <typename Container>
+    void DeclareContainer(py::module_& m, const char* name)
     {
-        auto cls = py::bind_vector<Vector>(m, name);
+        ContainerClass<Container>(m, name, py::module_local(true));
+    }
+
+    // The library's vector binding on the class registered for Vector, guarded where the
+    // elements are views, with integer elements converted strictly and deletion of slices mended.
+    template <typename Vector>
+    ContainerClass<Vector> DefineVector(const char* name)
+    {
+        using Class = ContainerClass<Vector>;
+        Class cls(py::type::of<Vector>());
+        cls.def(py::init<>());
+        py::detail::vector_if_copy_constructible<Vector, Class>(cls);
+        py::detail::vector_if_equal_operator<Vector, Class>(cls);
+        py::detail::vector_if_insertion_operator<Vector, Class>(cls, std::string(name));
+        py::detail::vector_modifiers<Vector, Class>(cls);
+        py::detail::vector_accessor<Vector, Class>(cls);
+        cls.def(
+            "__bool__", [](const Vector& v) -> bool { return !v.empty(); }, "Check whether the list is nonempty");
+        cls.def("__len__", [](const Vector& v) { return v.size(); });
+
         if constexpr (kElementsAreViews<typename Vector::value_type>)
             ContainerGuards::GuardVector<Vector>(cls, name);
         ContainerGuards::DefDeletion<Vector>(cls, name);
@@ -609,17 +627,91 @@ namespace ZelPy
         return cls;
     }
 
-    // The library's map binding, guarded where the keys or values are views. The map binding
-    // adds helper classes for the key, value and item views of maps to the module (with the
-    // first map bound); they are no attributes of the module, but stay alive with the process.
-    template <typename Map>
-    py::class_<Map> BindMap(py::module_& m, const char* name)
+    // A method `name` of a map class returning a view of the map that keeps it alive.
+    template <typename Map, typename View, template <typename> class Impl, typename Class>
+    void DefMapView(Class& cls, const char* name)
     {
-        const std::set<std::string> before = AttributeNames(m);
-        auto cls = py::bind_map<Map>(m, name);
-        HideHelperClasses(m, before, name);
-        if constexpr (kElementsAreViews<typename Map::key_type> || kElementsAreViews<typename Map::mapped_type>)
+        cls.def(
+            name, [](Map& m) { return std::unique_ptr<View>(new Impl<Map>(m)); }, py::keep_alive<0, 1>());
+    }
+
+    // The library's map binding on the class registered for Map, guarded where the keys or values
+    // are views. The classes of its key, value and item views are registered with the containers
+    // (DeclareMapViews).
+    template <typename Map>
+    ContainerClass<Map> DefineMap(const char* name)
+    {
+        using Class = ContainerClass<Map>;
+        using Key = typename Map::key_type;
+        using Mapped = typename Map::mapped_type;
+        Class cls(py::type::of<Map>());
+        cls.def(py::init<>());
+        py::detail::map_if_insertion_operator<Map, Class>(cls, std::string(name));
+        cls.def(
+            "__bool__", [](const Map& m) -> bool { return !m.empty(); }, "Check whether the map is nonempty");
+        cls.def(
+            "__iter__", [](Map& m) { return py::make_key_iterator(m.begin(), m.end()); }, py::keep_alive<0, 1>());
+        DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl>(cls, "keys");
+        DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl>(cls, "values");
+        DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl>(cls, "items");
+        cls.def(
+            "__getitem__",
+            [](Map& m, const Key& k) -> Mapped& {
+                auto it = m.find(k);
+                if (it == m.end())
+                    throw py::key_error();
+                return it->second;
+            },
+            py::return_value_policy::reference_internal);
+        cls.def("__contains__", [](Map& m, const Key& k) -> bool { return m.find(k) != m.end(); });
+        cls.def("__contains__", [](Map&, const py::object&) -> bool { return false; });
+        py::detail::map_assignment<Map, Class>(cls);
+        cls.def("__delitem__", [](Map& m, const Key& k) {
+            auto it = m.find(k);
+            if (it == m.end())
+                throw py::key_error();
+            m.erase(it);
+        });
+        cls.def("__len__", [](const Map& m) { return m.size(); });
+
+        if constexpr (kElementsAreViews<Key> || kElementsAreViews<Mapped>)
             ContainerGuards::GuardMap<Map>(cls, name);
         return cls;
     }
+
+    // Registers the classes of the views that a map's keys(), values() and items() return,
+    // hidden from the module like the library's own, and adds their members.
+    void DeclareMapViews(py::module_& m);
+    void DefineMapViews();
 }
+
+// The containers in their order of registration: ZEL_CONTAINER(Kind, Type, Name), Kind being Map
+// or Vector. Some names end in ">".
+#define ZEL_CONTAINERS(ZEL_CONTAINER)                                                                       \
+    ZEL_CONTAINER(Map, MapUintPoint, "MapUintPoint")                                                        \
+    ZEL_CONTAINER(Map, MapEntitiesIDVersion, "MapEntitiesIDVersion")                                        \
+    ZEL_CONTAINER(Map, MapImuTypePoint3D, "MapImuTypePoint3D")                                              \
+    ZEL_CONTAINER(Map, MapUintString, "MapUintString")                                                      \
+    ZEL_CONTAINER(Map, MapUintChannelControl, "MapUintChannelControl")                                      \
+    ZEL_CONTAINER(Map, MapImuTypePairFloatFloat, "MapImuTypePairFloatFloat")                                \
+    ZEL_CONTAINER(Map, MapUintHwChannel, "MapUintHwChannel")                                                \
+    ZEL_CONTAINER(Map, MapUintSensorParams, "MapUintSensorParams")                                          \
+    ZEL_CONTAINER(Map, MapStringInjectorParams, "MapStringInjectorParams")                                  \
+    ZEL_CONTAINER(Map, MapIntCalibrationOneSensor, "MapIntCalibrationOneSensor")                            \
+    ZEL_CONTAINER(Vector, VectorROIParams, "VectorROIParams")                                               \
+    ZEL_CONTAINER(Vector, VectorFeaturesTrackingParsedData, "VectorFeaturesTrackingParsedData")             \
+    ZEL_CONTAINER(Vector, VectorFeaturesTrackingProcessedData, "VectorFeaturesTrackingProcessedData")       \
+    ZEL_CONTAINER(Vector, VectorRecognizedFaces, "VectorRecognizedFaces")                                   \
+    ZEL_CONTAINER(Vector, VectorDetectedObject, "VectorDetectedObject")                                     \
+    ZEL_CONTAINER(Vector, VectorString, "VectorString")                                                     \
+    ZEL_CONTAINER(Vector, VectorUint, "VectorUint")                                                         \
+    ZEL_CONTAINER(Vector, VectorHistogramROI, "VectorHistogramROI")                                         \
+    ZEL_CONTAINER(Vector, Vector3Dim8bit, "Vector3Dim8bit>")                                                \
+    ZEL_CONTAINER(Vector, Vector3Dim16bit, "Vector3Dim16bit")                                               \
+    ZEL_CONTAINER(Vector, Vector3Dim32bit, "Vector3Dim32bit")                                               \
+    ZEL_CONTAINER(Vector, VectorPCL3DShort, "VectorPCL3DShort>")                                            \
+    ZEL_CONTAINER(Vector, VectorPCL3DFloat, "VectorPCL3DFloat")                                             \
+    ZEL_CONTAINER(Vector, VectorPCL3DFloatRGB, "VectorPCL3DFloatRGB")                                       \
+    ZEL_CONTAINER(Vector, VectorDouble, "VectorDouble")                                                     \
+    ZEL_CONTAINER(Vector, VectorChar, "VectorChar")                                                         \
+    ZEL_CONTAINER(Vector, VectorImageFormat, "VectorImageFormat")

@@ -46,12 +46,10 @@ ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, HoleFillParams, CHoleFillFilterParams
 ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, StaticTemporalParams, CStaticTemporalFilterParams)
 ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, BlobParams, CBlobFilterParams)
 
-void BindDepthStream(py::module_& m)
+void InitDepthStream(py::module_&)
 {
     using Depth = CDepthStreamPy;
-    ZelPy::StreamClass<Depth> stream(m);
-    ZelPy::BindEnum<ZelDev::EDepthOutputFormat>(stream.Class());
-    ZelPy::BindEnum<ZelDev::EDepthPostProcessing>(stream.Class());
+    ZelPy::StreamClass<Depth> stream;
     ZelPy::OwnOperations<Depth> own;
     own.sharedInit = false;
     own.beforeStart = [](ZelPy::Class<Depth>& cls) { cls.def("Init", &Depth::Init); };

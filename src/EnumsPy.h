@@ -825,6 +825,13 @@ namespace ZelPy
         return pyEnum;
     }
 
+    // Registers the enumerations E... inside `holder`, in their order.
+    template <typename... E>
+    void BindEnums(py::handle holder)
+    {
+        (BindEnum<E>(holder), ...);
+    }
+
     // Registers the scope class Scope under `name` (no constructor, no member) and the
     // enumeration E inside it.
     template <typename Scope, typename E>

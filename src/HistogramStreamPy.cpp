@@ -19,24 +19,31 @@ std::vector<CHistogramROIPy> CHistogramFramePy::Histograms() const
     return std::vector<CHistogramROIPy>(histograms.begin(), histograms.end());
 }
 
-void BindHistogramROI(py::module_& m)
+static void DefineHistogramROI()
 {
-    ZelPy::Class<CHistogramROIPy>(m, "HistogramROI")
+    ZelPy::Class<CHistogramROIPy>::Of()
         .def(py::init<>())
         .def_readonly("ROI", &CHistogramROIPy::ROI)
         .def_readonly("Histogram", &CHistogramROIPy::Histogram)
         .def_readonly("Accumulator", &CHistogramROIPy::Accumulator);
 }
 
-void BindHistogramFrame(py::module_& m)
+static void DefineHistogramFrame()
 {
-    ZelPy::Class<CHistogramFramePy, CBaseFramePy>(m, "HistogramF")
+    ZelPy::Class<CHistogramFramePy, CBaseFramePy>::Of()
         .def(py::init<std::shared_ptr<ZelDev::CHistogramFrame>>())
         .def_property_readonly("Histograms", &CHistogramFramePy::Histograms);
 }
 
-void BindHistogramStream(py::module_& m)
+static void DefineHistogramStream()
 {
-    ZelPy::StreamClass<CHistogramStreamPy> stream(m);
+    ZelPy::StreamClass<CHistogramStreamPy> stream;
     ZelPy::DefSharedOperations(stream, ZEL_HERE);
+}
+
+void InitHistogramStream(py::module_&)
+{
+    DefineHistogramROI();
+    DefineHistogramFrame();
+    DefineHistogramStream();
 }

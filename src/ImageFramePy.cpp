@@ -191,9 +191,9 @@ std::optional<ZelPy::PixelSpan> CStereoImagePy::Pixels() const
     return ZelPy::PixelSpan{GetData(), image->Width(), image->Height(), image->BytesPerPixel(), mBaseFrame};
 }
 
-void BindImageFrame(py::module_& m)
+static void DefineImageFrame()
 {
-    ZelPy::Class<CImageFramePy, CBaseFramePy> cls(m, "ImageF", py::buffer_protocol());
+    auto cls = ZelPy::Class<CImageFramePy, CBaseFramePy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<ZelDev::CImageFrame>>());
     ZelPy::DefPixelBuffer(cls);
@@ -201,10 +201,16 @@ void BindImageFrame(py::module_& m)
     cls.def("Save", &CImageFramePy::Save);
 }
 
-void BindStereoImageFrame(py::module_& m)
+static void DefineStereoImageFrame()
 {
-    ZelPy::Class<CStereoImagePy, CBaseFramePy> cls(m, "StereoImageF", py::buffer_protocol());
+    auto cls = ZelPy::Class<CStereoImagePy, CBaseFramePy>::Of();
     cls.def(py::init<>());
     ZelPy::DefPixelBuffer(cls);
     ZelPy::DefImageProperties(cls);
+}
+
+void InitImageFrames(py::module_&)
+{
+    DefineImageFrame();
+    DefineStereoImageFrame();
 }

@@ -25,12 +25,10 @@ void CImageStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
     ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
-void BindImageStream(py::module_& m)
+void InitImageStream(py::module_&)
 {
     using Image = CImageStreamPy;
-    ZelPy::StreamClass<Image> stream(m);
-    ZelPy::BindEnum<ZelDev::EImageOutputFormat>(stream.Class());
-    ZelPy::BindEnum<ZelDev::EImagePostProcessing>(stream.Class());
+    ZelPy::StreamClass<Image> stream;
     ZelPy::OwnOperations<Image> own;
     own.beforeStart = [](ZelPy::Class<Image>& cls) { cls.def("Init", &Image::Init); };
     own.beforeGetFrame = [](ZelPy::Class<Image>& cls) { cls.def("Start", &Image::Start); };

@@ -61,11 +61,10 @@ void CImuStreamPy::ImuParams(const ZelPy::MapImuTypePairFloatFloat& params)
 
 // --- registration -------------------------------------------------------------------------------
 
-void BindImuFrame(py::module_& m)
+static void DefineImuFrame()
 {
     using Frame = CImuFramePy;
-    ZelPy::Class<Frame, CBaseFramePy> cls(m, "ImuF");
-    ZelPy::BindEnum<ZelDev::EImuType>(cls);
+    auto cls = ZelPy::Class<Frame, CBaseFramePy>::Of();
     cls.def(py::init<>())
         .def(py::init<std::shared_ptr<ZelDev::CImuFrame>>())
         .def_property_readonly("SensorsData", &Frame::SensorsData)
@@ -74,11 +73,17 @@ void BindImuFrame(py::module_& m)
         .def_property_readonly("Temperature", &Frame::Temperature);
 }
 
-void BindImuStream(py::module_& m)
+static void DefineImuStream()
 {
     using Stream = CImuStreamPy;
-    ZelPy::StreamClass<Stream> stream(m);
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def_property_readonly("Temperature", &Stream::Temperature);
     ZelPy::DefOverloadedProperty(cls, "ImuParams", &Stream::ImuParams, &Stream::ImuParams);
+}
+
+void InitImuStream(py::module_&)
+{
+    DefineImuFrame();
+    DefineImuStream();
 }

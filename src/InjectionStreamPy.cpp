@@ -95,8 +95,8 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
     ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->InjectFrame(frame); }));
 }
 
-void BindInjectionStream(py::module_& m)
+void InitInjectionStream(py::module_&)
 {
-    ZelPy::StreamClass<CInjectionStreamPy> stream(m);
+    ZelPy::StreamClass<CInjectionStreamPy> stream;
     ZelPy::DefSharedOperations(stream, ZEL_HERE).def("InjectFrame", &CInjectionStreamPy::InjectFrame);
 }

@@ -106,10 +106,10 @@ ZEL_DEFINE_DISPARITY_PARAMS(CPointCloudStreamPy)
 
 // --- registration -------------------------------------------------------------------------------
 
-void BindPointCloudFrame(py::module_& m)
+static void DefinePointCloudFrame()
 {
     using Frame = CPointCloudFramePy;
-    ZelPy::Class<Frame, CBaseFramePy>(m, "PointCloudF")
+    ZelPy::Class<Frame, CBaseFramePy>::Of()
         .def_property_readonly("FloatData", &Frame::FloatData)
         .def_property_readonly("ShortData", &Frame::ShortData)
         .def_property_readonly("NumOfPoints", &Frame::NumOfPoints)
@@ -122,11 +122,10 @@ void BindPointCloudFrame(py::module_& m)
         .def_property_readonly("BytesPerFormat", &Frame::BytesPerFormat);
 }
 
-void BindPointCloudStream(py::module_& m)
+static void DefinePointCloudStream()
 {
     using Stream = CPointCloudStreamPy;
-    ZelPy::StreamClass<Stream> stream(m);
-    ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(stream.Class());
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::OwnOperations<Stream> own;
     own.sharedInit = false;
     own.beforeStart = [](ZelPy::Class<Stream>& cls) {
@@ -138,4 +137,10 @@ void BindPointCloudStream(py::module_& m)
     ZelPy::DefOverloadedProperty(cls, "PointCloudFPS", &Stream::PointCloudFPS, &Stream::PointCloudFPS);
     ZelPy::DefOverloadedProperty(cls, "DecimationFactor", &Stream::DecimationFactor, &Stream::DecimationFactor);
     ZelPy::DefOverloadedProperty(cls, "DisparityParams", &Stream::DisparityParams, &Stream::DisparityParams);
+}
+
+void InitPointCloudStream(py::module_&)
+{
+    DefinePointCloudFrame();
+    DefinePointCloudStream();
 }

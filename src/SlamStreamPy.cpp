@@ -171,11 +171,9 @@ CSlamMapPy CSlamStreamPy::SlamMap() const
 
 // --- registration ----------------------------------------------------------------------------------
 
-void BindSlamFrame(py::module_& m)
+static void DefineSlamFrame()
 {
-    ZelPy::Class<CSlamFramePy, CBaseFramePy> cls(m, "SlamF");
-    ZelPy::BindEnum<ZelDev::ESlamState>(cls);
-    ZelPy::BindEnum<ZelDev::ESlamInternalState>(cls);
+    auto cls = ZelPy::Class<CSlamFramePy, CBaseFramePy>::Of();
     cls.def(py::init<std::shared_ptr<const ZelDev::CSlamFrame>>());
     cls.def_property_readonly("Pose4x4BodyToWorld", &CSlamFramePy::Pose4x4BodyToWorld);
     cls.def_property_readonly("Pose4x4WorldToBody", &CSlamFramePy::Pose4x4WorldToBody);
@@ -184,18 +182,18 @@ void BindSlamFrame(py::module_& m)
     cls.def_property_readonly("DebugTrace", &CSlamFramePy::DebugTrace);
 }
 
-void BindSlamMapPair(py::module_& m)
+static void DefineSlamMapPair()
 {
-    ZelPy::Class<CSlamMapPairPy> cls(m, "SlamMapPair");
+    auto cls = ZelPy::Class<CSlamMapPairPy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<const ZelDev::CSlamMap::Entry&>());
     cls.def_property_readonly("first", &CSlamMapPairPy::first);
     cls.def_property_readonly("second", &CSlamMapPairPy::second);
 }
 
-void BindSlamMap(py::module_& m)
+static void DefineSlamMap()
 {
-    ZelPy::Class<CSlamMapPy> cls(m, "SlamMap");
+    auto cls = ZelPy::Class<CSlamMapPy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<ZelDev::CSlamMap>>());
     cls.def_property_readonly("size", &CSlamMapPy::size);
@@ -213,12 +211,11 @@ void BindSlamMap(py::module_& m)
     cls.def_property_readonly("Current", &CSlamMapPy::GetCurrent);
 }
 
-void BindSlamStream(py::module_& m)
+static void DefineSlamStream()
 {
     using Slam = CSlamStreamPy;
     using Params = ZelDev::Slam::CTransformationsParams;
-    ZelPy::StreamClass<Slam> stream(m);
-    ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(stream.Class());
+    ZelPy::StreamClass<Slam> stream;
     ZelPy::OwnOperations<Slam> own;
     own.withHandle = false;
     own.beforeGetFrame = [](ZelPy::Class<Slam>& cls) {
@@ -232,4 +229,12 @@ void BindSlamStream(py::module_& m)
     cls.def("LoadSlamMap", &Slam::LoadSlamMap);
     cls.def("SaveSlamMap", &Slam::SaveSlamMap);
     cls.def_property_readonly("SlamMap", &Slam::SlamMap);
+}
+
+void InitSlamStream(py::module_&)
+{
+    DefineSlamFrame();
+    DefineSlamMapPair();
+    DefineSlamMap();
+    DefineSlamStream();
 }

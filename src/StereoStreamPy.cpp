@@ -111,9 +111,9 @@ void CStereoFramePy::Save(const std::string& fileName) const
         SaveProblem("Failed in CTiffFile::Write()");
 }
 
-void BindStereoFrame(py::module_& m)
+static void DefineStereoFrame()
 {
-    ZelPy::Class<CStereoFramePy, CBaseFramePy> cls(m, "StereoF");
+    auto cls = ZelPy::Class<CStereoFramePy, CBaseFramePy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<const ZelDev::CStereoImageFrame>>());
     cls.def_property_readonly("LeftFrame", &CStereoFramePy::LeftFrame);
@@ -121,14 +121,19 @@ void BindStereoFrame(py::module_& m)
     cls.def("Save", &CStereoFramePy::Save);
 }
 
-void BindStereoStream(py::module_& m)
+static void DefineStereoStream()
 {
     using Stereo = CStereoStreamPy;
-    ZelPy::StreamClass<Stereo> stream(m);
-    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(stream.Class());
+    ZelPy::StreamClass<Stereo> stream;
     ZelPy::OwnOperations<Stereo> own;
     own.beforeStart = [](ZelPy::Class<Stereo>& cls) { cls.def("Init", &Stereo::Init); };
     own.beforeGetFrame = [](ZelPy::Class<Stereo>& cls) { cls.def("Start", &Stereo::Start); };
     ZelPy::Class<Stereo>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
     cls.def("SetCroppingROI", &Stereo::SetCroppingROI);
+}
+
+void InitStereoStream(py::module_&)
+{
+    DefineStereoFrame();
+    DefineStereoStream();
 }

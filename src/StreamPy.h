@@ -162,8 +162,8 @@ namespace ZelPy
         using Stream = typename StreamPy::SdkStream;
         using BaseOps = CBaseStreamPy<StreamPy>;
 
-        // The class under the name of the kind's row.
-        explicit StreamClass(py::module_& m) : mClass(m, StreamKind<StreamPy>::kName) {}
+        // The class registered for the kind (DeclareStream).
+        StreamClass() : mClass(ZelPy::Class<StreamPy>::Of()) {}
 
         ZelPy::Class<StreamPy>& Class() { return mClass; }
 
@@ -213,6 +213,13 @@ namespace ZelPy
     private:
         ZelPy::Class<StreamPy> mClass;
     };
+
+    // Registers the stream class of a kind under the Python name of its row.
+    template <class StreamPy>
+    ZelPy::Class<StreamPy> DeclareStream(py::module_& m)
+    {
+        return ZelPy::Class<StreamPy>(m, StreamKind<StreamPy>::kName);
+    }
 
     // A read-write property over a getter and a setter that share their name.
     template <class Get, class Set, class StreamPy, class... Options>

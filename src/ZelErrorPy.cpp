@@ -27,9 +27,9 @@ ZelDev::EErrorCodeExt CZelErrorPy::GetCode() const
 
 std::string CZelErrorPy::GetDescription() const { return static_cast<std::string>(*this); }
 
-void BindZelError(py::module_& m)
+void InitZelError(py::module_&)
 {
-    ZelPy::Class<CZelErrorPy>(m, "ZelError")
+    ZelPy::Class<CZelErrorPy>::Of()
         .def(py::init<>())
         .def(py::init([](ZelDev::EErrorCodeExt code) { return CZelErrorPy(ZelDev::CZelError(static_cast<int>(code))); }))
         .def(py::init<ZelDev::EErrorCodeExt, std::string>())

@@ -481,19 +481,14 @@ namespace
     }
 }
 
-void BindZelSensor(py::module_& m)
+void InitZelSensor(py::module_&)
 {
     using Sensor = CZelSensorPy;
     using MapUintPoint = std::map<unsigned int, CPoint2DPy>;
     const auto anyChannel = py::arg("iChannelID") = kAnyChannel;
     const auto anyStreamer = py::arg("iStreamerName") = std::string();
 
-    ZelPy::Class<Sensor> sensor(m, "ZelSensor");
-    ZelPy::BindEnum<ZelDev::ESensorState>(sensor);
-    ZelPy::BindEnum<ZelDev::ESensorTemperatureType>(sensor);
-    ZelPy::BindEnum<ZelDev::EConnectionState>(sensor);
-    ZelPy::BindEnum<ZelDev::EProjectorLevel>(sensor);
-    ZelPy::BindEnum<ZelDev::EProjectors>(sensor);
+    auto sensor = ZelPy::Class<Sensor>::Of();
     sensor.def(py::init<const std::string&>())
         .def("Init", py::overload_cast<>(&Sensor::Init))
         .def("Init", py::overload_cast<CHwInformationPy&>(&Sensor::Init))
