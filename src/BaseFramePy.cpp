@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "BaseFramePy.h"
 
 #include "Registration.h"

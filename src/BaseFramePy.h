@@ -8,6 +8,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"
 #include "StreamKinds.h"

@@ -1,5 +1,3 @@
-#include "ContainersPy.h"
-
 #include "CalibrationPy.h"
 
 #include <array>

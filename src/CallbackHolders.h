@@ -13,6 +13,7 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "StreamKinds.h"
 #include "ZelEnums.h"
 #include "ZelErrorPy.h"

@@ -28,6 +28,7 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "CallbackHolders.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"

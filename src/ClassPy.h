@@ -28,6 +28,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
+
 namespace ZelPy
 {
     namespace py = pybind11;

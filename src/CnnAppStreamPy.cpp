@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "CnnAppStreamPy.h"
 
 #include <array>

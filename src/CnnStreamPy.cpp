@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "CnnStreamPy.h"
 
 #include <algorithm>

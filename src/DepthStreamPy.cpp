@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "DepthStreamPy.h"
 
 #include "CallbackPy.h"

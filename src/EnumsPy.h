@@ -6,6 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "ClassPy.h"
 #include "ZelRecords.h"
 

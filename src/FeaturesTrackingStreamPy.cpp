@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "FeaturesTrackingStreamPy.h"
 
 #include <algorithm>

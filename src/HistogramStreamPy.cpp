@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "HistogramStreamPy.h"
 
 #include "CallbackPy.h"

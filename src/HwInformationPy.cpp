@@ -1,6 +1,5 @@
 #include "HwInformationPy.h"
 
-#include "ContainersPy.h"
 #include "Registration.h"
 
 CHwInformationPy::CHwInformationPy(ZelDev::CHwInformation info) : mInfo(std::move(info)) {}

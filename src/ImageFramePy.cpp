@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "ImageFramePy.h"
 
 #include <limits>

@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include "BaseFramePy.h"
+#include "BindingTypes.h"
 #include "ClassPy.h"
 #include "ZelFrames.h"
 

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "ImageStreamPy.h"
 
 #include "CallbackPy.h"

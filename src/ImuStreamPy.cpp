@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "ImuStreamPy.h"
 
 #include "CallbackPy.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "BaseFramePy.h"
-#include "ContainersPy.h"
+#include "BindingTypes.h"
 #include "StreamPy.h"
 
 class CImuFramePy : public CFramePy<ZelDev::CImuFrame>

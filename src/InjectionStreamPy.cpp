@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "InjectionStreamPy.h"
 
 #include <cstdint>

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "PointCloudStreamPy.h"
 
 #include <algorithm>

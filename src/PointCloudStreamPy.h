@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 
 #include "BaseFramePy.h"
+#include "BindingTypes.h"
 #include "StreamPy.h"
 
 class CPointCloudFramePy : public CFramePy<ZelDev::CPointCloudFrame>

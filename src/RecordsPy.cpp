@@ -4,7 +4,6 @@
 // into the holding record.
 #include <cstring>
 
-#include "ContainersPy.h"
 #include "EnumsPy.h"
 #include "Registration.h"
 

@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "ClassPy.h"
 
 namespace py = pybind11;

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "SlamStreamPy.h"
 
 #include <pybind11/stl.h>

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "StereoStreamPy.h"
 
 #include <cstring>

@@ -1,6 +1,5 @@
 #include "ValueRecordsPy.h"
 
-#include "ContainersPy.h"
 #include "Registration.h"
 
 namespace

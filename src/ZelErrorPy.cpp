@@ -2,7 +2,6 @@
 
 #include <pybind11/pybind11.h>
 
-#include "ContainersPy.h"
 #include "Registration.h"
 
 CZelErrorPy::CZelErrorPy() : ZelDev::CZelError(0) {}

@@ -1,5 +1,3 @@
-#include "ContainersPy.h"
-
 #include "ZelSensorPy.h"
 
 #include <array>

@@ -14,6 +14,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "BindingTypes.h"
 #include "CalibrationPy.h"
 #include "HwInformationPy.h"
 #include "StreamsPy.h"
