@@ -6,7 +6,6 @@
 #include <iterator>
 #include <type_traits>
 
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace

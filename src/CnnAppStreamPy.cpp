@@ -3,7 +3,6 @@
 #include <array>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace

@@ -1,7 +1,6 @@
 #include "DepthStreamPy.h"
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 void CDepthStreamPy::Init(ZelDev::CDepthStream::EOutputFormat format,

@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace

@@ -1,7 +1,6 @@
 #include "ImageStreamPy.h"
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 void CImageStreamPy::Init(ZelDev::CImageStream::EOutputFormat format,

@@ -1,7 +1,6 @@
 #include "ImuStreamPy.h"
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 // --- the frame ----------------------------------------------------------------------------------

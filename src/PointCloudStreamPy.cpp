@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace

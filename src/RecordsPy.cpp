@@ -4,7 +4,6 @@
 // into the holding record.
 #include <cstring>
 
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace

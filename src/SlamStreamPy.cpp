@@ -3,7 +3,6 @@
 #include <pybind11/stl.h>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 // --- frame -----------------------------------------------------------------------------------------

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 #include "ZelCommon.h"
 

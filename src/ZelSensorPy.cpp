@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "GuardedCall.h"
 #include "Registration.h"
 
