@@ -82,8 +82,9 @@ namespace ZelPy
             }
             if (!pixels)
             {
-                PyErr_SetString(PyExc_BufferError,
-                                (std::string(FrameKind<FramePy>::kNotInitialised) + ": the frame object holds no image").c_str());
+                const std::string text =
+                    std::string(FrameKind<FramePy>::kNotInitialised) + ": the frame object holds no image";
+                PyErr_SetString(PyExc_BufferError, text.c_str());
                 return -1;
             }
             const Py_ssize_t rowBytes = static_cast<Py_ssize_t>(pixels->bytesPerPixel) * pixels->width;

@@ -30,35 +30,50 @@
 #include "ZelStreams.h"
 
 #define ZEL_STREAM_KINDS(ZEL_KIND)                                                                          \
-    ZEL_KIND(CDepthStreamPy, "DepthS", ZelDev::CDepthStream, ZelDev::CImageFrame, CImageFramePy,            \
-             "Depth Stream hasn't initilized", "err", "CDepthStreamPy::CallBack ", eRaise, CreateDepthStream) \
-    ZEL_KIND(CImageStreamPy, "ImageS", ZelDev::CImageStream, ZelDev::CImageFrame, CImageFramePy,            \
-             "Image Stream hasn't initilized", "err", "CImageStreamPy::CallBack ", eRaise, CreateImageStream) \
-    ZEL_KIND(CStereoStreamPy, "StereoS", ZelDev::CStereoImageStream, ZelDev::CStereoImageFrame,             \
-             CStereoFramePy, nullptr, "res", "CStereoStreamPy::CallBack ", eRaiseAlsoOnUnregister,          \
-             CreateStereoStream)                                                                            \
-    ZEL_KIND(CImuStreamPy, "ImuS", ZelDev::CImuStream, ZelDev::CImuFrame, CImuFramePy,                      \
-             "Imu Stream hasn't initilized", "err", "CImuStreamPy::CallBack ", eRaise, CreateImuStream)     \
-    ZEL_KIND(CFeaturesTrackingStreamPy, "FeaturesTrackingS", ZelDev::CFeaturesTrackingStream,               \
-             ZelDev::CFeaturesTrackingFrame, CFeaturesTrackingFramePy,                                      \
+    ZEL_KIND(CDepthStreamPy, "DepthS",                                                                      \
+             ZelDev::CDepthStream, ZelDev::CImageFrame, CImageFramePy,                                      \
+             "Depth Stream hasn't initilized", "err", "CDepthStreamPy::CallBack ",                          \
+             eRaise, CreateDepthStream)                                                                     \
+    ZEL_KIND(CImageStreamPy, "ImageS",                                                                      \
+             ZelDev::CImageStream, ZelDev::CImageFrame, CImageFramePy,                                      \
+             "Image Stream hasn't initilized", "err", "CImageStreamPy::CallBack ",                          \
+             eRaise, CreateImageStream)                                                                     \
+    ZEL_KIND(CStereoStreamPy, "StereoS",                                                                    \
+             ZelDev::CStereoImageStream, ZelDev::CStereoImageFrame, CStereoFramePy,                         \
+             nullptr, "res", "CStereoStreamPy::CallBack ",                                                  \
+             eRaiseAlsoOnUnregister, CreateStereoStream)                                                    \
+    ZEL_KIND(CImuStreamPy, "ImuS",                                                                          \
+             ZelDev::CImuStream, ZelDev::CImuFrame, CImuFramePy,                                            \
+             "Imu Stream hasn't initilized", "err", "CImuStreamPy::CallBack ",                              \
+             eRaise, CreateImuStream)                                                                       \
+    ZEL_KIND(CFeaturesTrackingStreamPy, "FeaturesTrackingS",                                                \
+             ZelDev::CFeaturesTrackingStream, ZelDev::CFeaturesTrackingFrame, CFeaturesTrackingFramePy,     \
              "FeaturesTracking Stream hasn't initilized", "err", "CFeaturesTrackingStreamPy::CallBack ",    \
              eRaise, CreateFeaturesTrackingStream)                                                          \
-    ZEL_KIND(CSlamStreamPy, "SlamS", ZelDev::CSlamStream, ZelDev::CSlamFrame, CSlamFramePy,                 \
-             "Slam Stream hasn't initilized", "err", "CSlamStreamPy::CallBack() - ", eRaise,                \
-             CreateSlamStream)                                                                              \
-    ZEL_KIND(CPointCloudStreamPy, "PointCloudS", ZelDev::CPointCloudStream, ZelDev::CPointCloudFrame,       \
-             CPointCloudFramePy, "PointCloud Stream hasn't initilized", "err",                              \
-             "CPointCloudStreamPy::CallBack ", eRaise, CreatePointCloudStream)                              \
-    ZEL_KIND(CHistogramStreamPy, "HistogramS", ZelDev::CHistogramStream, ZelDev::CHistogramFrame,           \
-             CHistogramFramePy, "Histogram Stream hasn't initilized", "err", "CHistogramStreamPy::CallBack ", \
+    ZEL_KIND(CSlamStreamPy, "SlamS",                                                                        \
+             ZelDev::CSlamStream, ZelDev::CSlamFrame, CSlamFramePy,                                         \
+             "Slam Stream hasn't initilized", "err", "CSlamStreamPy::CallBack() - ",                        \
+             eRaise, CreateSlamStream)                                                                      \
+    ZEL_KIND(CPointCloudStreamPy, "PointCloudS",                                                            \
+             ZelDev::CPointCloudStream, ZelDev::CPointCloudFrame, CPointCloudFramePy,                       \
+             "PointCloud Stream hasn't initilized", "err", "CPointCloudStreamPy::CallBack ",                \
+             eRaise, CreatePointCloudStream)                                                                \
+    ZEL_KIND(CHistogramStreamPy, "HistogramS",                                                              \
+             ZelDev::CHistogramStream, ZelDev::CHistogramFrame, CHistogramFramePy,                          \
+             "Histogram Stream hasn't initilized", "err", "CHistogramStreamPy::CallBack ",                  \
              eRaise, CreateHistogramStream)                                                                 \
-    ZEL_KIND(CCnnAppStreamPy, "CnnAppS", ZelDev::CCnnAppStream, ZelDev::CCnnAppFrame, CCnnAppFramePy,       \
-             "CnnApp Stream hasn't initilized", "err", "CCnnAppStreamPy::CallBack ", eRaise,                \
-             CreateCnnAppStream)                                                                            \
-    ZEL_KIND(CCnnStreamPy, "CnnS", ZelDev::CCnnStream, ZelDev::CCnnFrame, CCnnFramePy,                      \
-             "Stream didn't initilized", "err", "CCnnStreamPy::CallBack ", eReturn, CreateCnnStream)        \
-    ZEL_KIND(CInjectionStreamPy, "InjectionS", ZelDev::CInjectionStream, void, void,                        \
-             "Injection Stream hasn't initilized", "err", nullptr, eRaise, CreateInjectionStream)
+    ZEL_KIND(CCnnAppStreamPy, "CnnAppS",                                                                    \
+             ZelDev::CCnnAppStream, ZelDev::CCnnAppFrame, CCnnAppFramePy,                                   \
+             "CnnApp Stream hasn't initilized", "err", "CCnnAppStreamPy::CallBack ",                        \
+             eRaise, CreateCnnAppStream)                                                                    \
+    ZEL_KIND(CCnnStreamPy, "CnnS",                                                                          \
+             ZelDev::CCnnStream, ZelDev::CCnnFrame, CCnnFramePy,                                            \
+             "Stream didn't initilized", "err", "CCnnStreamPy::CallBack ",                                  \
+             eReturn, CreateCnnStream)                                                                      \
+    ZEL_KIND(CInjectionStreamPy, "InjectionS",                                                              \
+             ZelDev::CInjectionStream, void, void,                                                          \
+             "Injection Stream hasn't initilized", "err", nullptr,                                          \
+             eRaise, CreateInjectionStream)
 
 #define ZEL_FRAME_KINDS(ZEL_FRAME)                                                                          \
     ZEL_FRAME(CBaseFramePy, "BaseF", "Frame hasn't initilized")                                             \

@@ -34,8 +34,7 @@ template <class StreamPy>
 class CBaseStreamPy
 {
 public:
-    using SdkStream = typename ZelPy::StreamKind<StreamPy>::SdkStream;
-    using Stream = SdkStream;
+    using Stream = typename ZelPy::StreamKind<StreamPy>::SdkStream;
     // Whether the kind delivers frames (frame time-out and frame request).
     static constexpr bool kDeliversFrames = false;
 
@@ -160,7 +159,7 @@ namespace ZelPy
     class StreamClass
     {
     public:
-        using Stream = typename StreamPy::SdkStream;
+        using Stream = typename StreamKind<StreamPy>::SdkStream;
         using BaseOps = CBaseStreamPy<StreamPy>;
 
         // The class registered for the kind (DeclareStream).
@@ -245,14 +244,14 @@ namespace ZelPy
         ZEL_KIND_GUARD();                                                                                  \
         ZelDev::Record params;                                                                             \
         ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
-        ZEL_KIND_CHECK(filters.Get##Property(params));                                                   \
+        ZEL_KIND_CHECK(filters.Get##Property(params));                                                     \
         return params;                                                                                     \
     }                                                                                                      \
     void StreamPy::Property(const ZelDev::Record& params)                                                  \
     {                                                                                                      \
         ZEL_KIND_GUARD();                                                                                  \
         ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
-        ZEL_KIND_CHECK(filters.Set##Property(params));                                                   \
+        ZEL_KIND_CHECK(filters.Set##Property(params));                                                     \
     }
 
 // The disparity parameters, which more than one kind offers.
