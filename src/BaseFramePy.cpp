@@ -1,19 +1,13 @@
-#include "ContainersPy.h"
 #include "BaseFramePy.h"
 
 #include "Registration.h"
-
-namespace
-{
-    constexpr const char* kFrameNotInitialised = "Frame hasn't initilized";
-}
 
 // Each read refuses a wrapper without a frame, then passes the SDK's bits on unchanged: a
 // 32-bit member reads as an unsigned 32-bit number whatever its own type.
 #define ZEL_BASE_FRAME_READ(Result, Member)                                                              \
     Result CBaseFramePy::Member() const                                                                  \
     {                                                                                                    \
-        ZEL_FRAME_GUARD(mBaseFrame, kFrameNotInitialised);                                               \
+        ZEL_FRAME_KIND_GUARD(mBaseFrame);                                                           \
         return static_cast<Result>(mBaseFrame->Member);                                                  \
     }
 
@@ -32,9 +26,9 @@ ZEL_BASE_FRAME_READ(uint32_t, ProjectorType)
 
 #undef ZEL_BASE_FRAME_READ
 
-void BindBaseFrame(py::module_& m)
+void InitBaseFrame(py::module_&)
 {
-    ZelPy::Class<CBaseFramePy>(m, "BaseF")
+    ZelPy::Class<CBaseFramePy>::Of()
         .def(py::init<>())
         .def_property_readonly("Timestamp", &CBaseFramePy::Timestamp)
         .def_property_readonly("FrameIndex", &CBaseFramePy::FrameIndex)

@@ -8,7 +8,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
+#include "ClassPy.h"
 #include "GuardedCall.h"
+#include "StreamKinds.h"
 #include "ZelFrames.h"
 
 // Raises the frame's not-initialised error when `handle` holds no frame.
@@ -61,3 +64,13 @@ protected:
     // The SDK frame, or null when the wrapper holds none.
     const SdkFrame* FramePtr() const noexcept { return static_cast<const SdkFrame*>(mBaseFrame.get()); }
 };
+
+namespace ZelPy
+{
+    // Registers a frame class under the Python name of its row, derived from "BaseF".
+    template <class FramePy, class... Extra>
+    ZelPy::Class<FramePy, CBaseFramePy> DeclareFrame(pybind11::module_& m, const Extra&... extra)
+    {
+        return ZelPy::Class<FramePy, CBaseFramePy>(m, FrameKind<FramePy>::kName, extra...);
+    }
+}

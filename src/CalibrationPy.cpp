@@ -1,5 +1,3 @@
-#include "ContainersPy.h"
-
 #include "CalibrationPy.h"
 
 #include <array>
@@ -8,7 +6,6 @@
 #include <iterator>
 #include <type_traits>
 
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace
@@ -68,9 +65,9 @@ namespace
 
     // A record class with its constructor without arguments (the SDK record's defaults).
     template <typename Wrapper>
-    ZelPy::Class<Wrapper> RecordClass(py::module_& m, const char* name)
+    ZelPy::Class<Wrapper> RecordClass()
     {
-        ZelPy::Class<Wrapper> cls(m, name);
+        auto cls = ZelPy::Class<Wrapper>::Of();
         cls.def(py::init<>());
         return cls;
     }
@@ -159,65 +156,76 @@ double CCalibrationDataPy::GetBaseline(int first, int second) const { return mCa
 
 ZelDev::CCalibrationData& CCalibrationDataPy::Record() { return mCalibrationData; }
 
-void BindCalibrIntrinsicData(py::module_& m)
+static void DefineCalibrIntrinsicData()
 {
-    ZelPy::Class<CCalibrationCameraIntrinsicDataPy> cls(m, "CalibrIntrinsicData");
-    ZelPy::BindEnum<ZelDev::ECameraModel>(cls);
+    auto cls = ZelPy::Class<CCalibrationCameraIntrinsicDataPy>::Of();
     cls.def(py::init<>());
     Properties(cls, "Valid", &Intrinsic::Valid, "FocalLength", &Intrinsic::FocalLength, "OpticalCenter",
                &Intrinsic::OpticalCenter, "LensDistortion", &Intrinsic::LensDistortion, "Alpha", &Intrinsic::Alpha,
                "Model", &Intrinsic::Model, "Rc", &Intrinsic::Rc);
 }
 
-void BindCalibrExtrinsicData(py::module_& m)
+static void DefineCalibrExtrinsicData()
 {
-    auto cls = RecordClass<CCalibrationCameraExtrinsicDataPy>(m, "CalibrExtrinsicData");
+    auto cls = RecordClass<CCalibrationCameraExtrinsicDataPy>();
     Properties(cls, "Valid", &Extrinsic::Valid, "Translation", &Extrinsic::Translation, "Rotation", &Extrinsic::Rotation);
 }
 
-void BindCalibrCameraData(py::module_& m)
+static void DefineCalibrCameraData()
 {
-    auto cls = RecordClass<CCalibrationCameraDataPy>(m, "CalibrCameraData");
+    auto cls = RecordClass<CCalibrationCameraDataPy>();
     Properties(cls, "Valid", &Camera::Valid, "Intrinsic", &Camera::Intrinsic, "Extrinsic", &Camera::Extrinsic,
                "Resolution", &Camera::Resolution, "PixelSize", &Camera::PixelSize);
 }
 
-void BindCalibrOneSensorData(py::module_& m)
+static void DefineCalibrOneSensorData()
 {
-    auto cls = RecordClass<CCalibrationOneSensorDataPy>(m, "CalibrOneSensorData");
+    auto cls = RecordClass<CCalibrationOneSensorDataPy>();
     Properties(cls, "Description", &OneSensor::Description, "RealCamera", &OneSensor::RealCamera, "VirtualCamera",
                &OneSensor::VirtualCamera);
 }
 
-void BindCalibrImuIntrinsicData(py::module_& m)
+static void DefineCalibrImuIntrinsicData()
 {
-    auto cls = RecordClass<CCalibrationImuIntrinsicDataPy>(m, "CalibrImuIntrinsicData");
+    auto cls = RecordClass<CCalibrationImuIntrinsicDataPy>();
     Properties(cls, "Valid", &ImuIntrinsic::Valid, "Misalignment", &ImuIntrinsic::Misalignment, "Scale",
                &ImuIntrinsic::Scale, "Bias", &ImuIntrinsic::Bias, "Noise", &ImuIntrinsic::Noise);
 }
 
-void BindCalibrImuTemperatureData(py::module_& m)
+static void DefineCalibrImuTemperatureData()
 {
-    auto cls = RecordClass<CalibrImuTemperatureDataPy>(m, "CalibrImuTemperatureData");
+    auto cls = RecordClass<CalibrImuTemperatureDataPy>();
     Properties(cls, "Valid", &ImuTemperature::Valid, "Slope", &ImuTemperature::Slope, "Reference",
                &ImuTemperature::Reference);
 }
 
-void BindCalibrImuData(py::module_& m)
+static void DefineCalibrImuData()
 {
-    auto cls = RecordClass<CCalibrationImuDataPy>(m, "CalibrImuData");
+    auto cls = RecordClass<CCalibrationImuDataPy>();
     Properties(cls, "Accelerometer", &Imu::Accelerometer, "AccelerometerTemperature", &Imu::AccelerometerTemperature,
                "Gyroscope", &Imu::Gyroscope, "GyroscopeTemperature", &Imu::GyroscopeTemperature, "ValidExterinsic",
                &Imu::ExtrinsicValid, "Extrinsic", &Imu::Extrinsic);
 }
 
-void BindCalibrationData(py::module_& m)
+static void DefineCalibrationData()
 {
-    RecordClass<CCalibrationDataPy>(m, "CalibrationData")
+    RecordClass<CCalibrationDataPy>()
         .def_property_readonly("Version", &CCalibrationDataPy::Version)
         // The values are the cached records themselves and keep this object alive.
         .def_property_readonly("Sensors", &CCalibrationDataPy::Sensors, py::return_value_policy::reference_internal)
         .def_property_readonly("Baselines", &CCalibrationDataPy::Baselines)
         .def_property_readonly("Imu", &CCalibrationDataPy::Imu)
         .def("GetBaseline", &CCalibrationDataPy::GetBaseline);
+}
+
+void InitCalibration(py::module_&)
+{
+    DefineCalibrIntrinsicData();
+    DefineCalibrExtrinsicData();
+    DefineCalibrCameraData();
+    DefineCalibrOneSensorData();
+    DefineCalibrImuIntrinsicData();
+    DefineCalibrImuTemperatureData();
+    DefineCalibrImuData();
+    DefineCalibrationData();
 }

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "CallbackHolders.h"
 
 #include <pybind11/pybind11.h>

@@ -13,6 +13,8 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
+#include "StreamKinds.h"
 #include "ZelEnums.h"
 #include "ZelErrorPy.h"
 
@@ -83,7 +85,7 @@ namespace ZelPy
     template <class Owner>
     struct CallbackHolderOf
     {
-        using Type = CCallbackHolder<Owner, typename Owner::FrameWrapper, CZelErrorPy>;
+        using Type = CCallbackHolder<Owner, typename StreamKind<Owner>::FramePy, CZelErrorPy>;
     };
     template <>
     struct CallbackHolderOf<CZelSensorPy>

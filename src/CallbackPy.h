@@ -28,6 +28,7 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "CallbackHolders.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"
@@ -180,7 +181,7 @@ namespace ZelPy
     template <class Owner, class Frame>
     py::object SecondObject(std::shared_ptr<const Frame>& frame)
     {
-        return NewObject<typename Owner::FrameWrapper>(std::move(frame));
+        return NewObject<typename StreamKind<Owner>::FramePy>(std::move(frame));
     }
     template <class Owner>
     py::object SecondObject(ZelDev::EConnectionState state)
@@ -226,8 +227,8 @@ namespace ZelPy
 
     // The static callback of a stream class.
     template <class StreamPy>
-    constexpr auto StreamCallBack = &CallBack<StreamPy, typename StreamPy::SdkStream,
-                                              std::shared_ptr<const typename StreamPy::SdkFrame>>;
+    constexpr auto StreamCallBack = &CallBack<StreamPy, typename StreamKind<StreamPy>::SdkStream,
+                                              std::shared_ptr<const typename StreamKind<StreamPy>::SdkFrame>>;
 
     // "Register" of a stream class (see CallbackTraits for what differs between the kinds). The
     // interpreter lock is released while the SDK registers: the SDK waits for a callback in
@@ -237,7 +238,7 @@ namespace ZelPy
         -> std::conditional_t<CallbackTraits<StreamPy>::kRefusal == ERefusal::eReturn, CZelErrorPy, void>
     {
         using Traits = CallbackTraits<StreamPy>;
-        using Stream = typename StreamPy::SdkStream;
+        using Stream = typename StreamKind<StreamPy>::SdkStream;
         constexpr bool returns = Traits::kRefusal == ERefusal::eReturn;
 
         const std::shared_ptr<Stream>& handle = self.Handle();

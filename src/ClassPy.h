@@ -11,7 +11,12 @@
 // The library's constructor of a base class, called on an object of a derived class
 // (`BaseF.__init__(ImageF())`), looks for the base's value in an object that has none and
 // aborts the process. Registering a derived class therefore puts a check before the constructor
-// of each of its bases (ClassDetail::GuardConstructor).
+// of each of its bases (ClassDetail::GuardConstructor), once every member is registered
+// (GuardBaseConstructors).
+//
+// The module registers every class before any member, so that every signature names the Python
+// classes of its types: Class<T, ...>(scope, name) registers the class, Class<T, ...>::Of() wraps
+// the class registered for T to add its members.
 #pragma once
 
 #include <algorithm>
@@ -19,8 +24,11 @@
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include <pybind11/pybind11.h>
+
+#include "BindingTypes.h"
 
 namespace ZelPy
 {
@@ -138,6 +146,22 @@ namespace ZelPy
                 throw py::error_already_set();
             py::setattr(type, "__init__", method);
         }
+
+        // The base classes whose constructors are guarded once their members are registered.
+        inline std::vector<py::handle>& BasesToGuard()
+        {
+            static std::vector<py::handle> bases;
+            return bases;
+        }
+    }
+
+    // Guards the constructors of the base classes of every class registered so far. Called once
+    // every member of the module is registered.
+    inline void GuardBaseConstructors()
+    {
+        for (const py::handle base : ClassDetail::BasesToGuard())
+            ClassDetail::GuardConstructor(base);
+        ClassDetail::BasesToGuard().clear();
     }
 
     template <class T, class... Options>
@@ -146,11 +170,15 @@ namespace ZelPy
         using Base = py::class_<T, Options...>;
 
     public:
+        // Registers the class.
         template <class... Extra>
         Class(py::handle scope, const char* name, const Extra&... extra) : Base(scope, name, extra...)
         {
             (GuardBase<Options>(), ...);
         }
+
+        // The class registered for T, to add members to.
+        static Class Of() { return Class(py::type::of<T>()); }
 
         template <class Func, class... Extra>
         Class& def(const char* name, Func&& f, const Extra&... extra)
@@ -202,11 +230,13 @@ namespace ZelPy
 #undef ZEL_CLASS_FORWARD
 
     private:
+        explicit Class(py::handle type) : Base(type, py::object::borrowed_t{}) {}
+
         template <class Option>
         static void GuardBase()
         {
             if constexpr (std::is_class_v<Option> && std::is_base_of_v<Option, T>)
-                ClassDetail::GuardConstructor(py::type::of<Option>());
+                ClassDetail::BasesToGuard().push_back(py::type::of<Option>());
         }
     };
 }

@@ -1,10 +1,8 @@
-#include "ContainersPy.h"
 #include "CnnAppStreamPy.h"
 
 #include <array>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace
@@ -23,9 +21,9 @@ namespace
     // What a recognised face and a detected object share: the constructor from the SDK record,
     // then the record's name (`idName`), "Confidence", "ClosedRectTopLeft", "ClosedRectSize".
     template <class RecordPy, class Sdk>
-    ZelPy::Class<RecordPy> BindDetection(py::module_& m, const char* name, const char* idName, std::string Sdk::*id)
+    ZelPy::Class<RecordPy> DefineDetection(const char* idName, std::string Sdk::*id)
     {
-        ZelPy::Class<RecordPy> cls(m, name);
+        auto cls = ZelPy::Class<RecordPy>::Of();
         cls.def(py::init<const Sdk&>())
             .def_property_readonly(idName, [id](const RecordPy& r) { return r.*id; })
             .def_property_readonly("Confidence", [](const RecordPy& r) { return r.Confidence; })
@@ -37,7 +35,7 @@ namespace
 
 const ZelDev::CCnnAppFrame& CCnnAppFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "CnnApp Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -82,7 +80,7 @@ int CCnnAppFramePy::Height() const
 void CCnnAppStreamPy::Init(ZelDev::CCnnAppFrame::EOutputType outputType)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }));
 }
 
 ZelDev::CZelError CCnnAppStreamPy::StartStream(ZelDev::CCnnAppStream& stream)
@@ -95,14 +93,14 @@ void CCnnAppStreamPy::Start(const std::string& network) { Start(network, std::st
 void CCnnAppStreamPy::Start(const std::string& network, const std::string& options)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(network, options); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(network, options); }));
 }
 
 std::map<unsigned int, std::string> CCnnAppStreamPy::SegmentationLabels()
 {
     ZEL_KIND_GUARD();
     std::map<unsigned int, std::string> ret;
-    ZEL_CHECK(mStream->GetSegmentationLabels(ret), "err");
+    ZEL_KIND_CHECK(mStream->GetSegmentationLabels(ret));
     return ret;
 }
 
@@ -111,20 +109,20 @@ void CCnnAppStreamPy::EnrollPerson(const std::string& name) { EnrollPerson(name,
 void CCnnAppStreamPy::EnrollPerson(const std::string& name, const std::string& options)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->EnrollPerson(name, options), "err");
+    ZEL_KIND_CHECK(mStream->EnrollPerson(name, options));
 }
 
 void CCnnAppStreamPy::DeletePerson(const std::string& name)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->DeletePerson(name), "err");
+    ZEL_KIND_CHECK(mStream->DeletePerson(name));
 }
 
 std::vector<std::string> CCnnAppStreamPy::ListOfFaces()
 {
     ZEL_KIND_GUARD();
     std::vector<std::string> ret;
-    ZEL_CHECK(mStream->GetListOfFaces(ret), "err");
+    ZEL_KIND_CHECK(mStream->GetListOfFaces(ret));
     return ret;
 }
 
@@ -132,14 +130,14 @@ uint32_t CCnnAppStreamPy::ImageChannel()
 {
     ZEL_KIND_GUARD();
     uint32_t channel = 0xFFFFFFFF;
-    ZEL_CHECK(mStream->GetImageChannel(channel), "err");
+    ZEL_KIND_CHECK(mStream->GetImageChannel(channel));
     return channel;
 }
 
-void BindRecognizedFace(py::module_& m)
+static void DefineRecognizedFace()
 {
     using Face = ZelDev::CCnnAppFrame::CRecognizedFace;
-    BindDetection<CRecognizedFacePy>(m, "RecognizedFace", "FaceID", &Face::FaceID)
+    DefineDetection<CRecognizedFacePy>("FaceID", &Face::FaceID)
         .def_property_readonly("PoseH", [](const CRecognizedFacePy& f) { return f.PoseH; })
         .def_property_readonly("PoseV", [](const CRecognizedFacePy& f) { return f.PoseV; })
         .def_property_readonly("Landmarks", [](const CRecognizedFacePy& f) {
@@ -150,25 +148,23 @@ void BindRecognizedFace(py::module_& m)
         });
 }
 
-void BindDetectedObject(py::module_& m)
+static void DefineDetectedObject()
 {
-    BindDetection<CDetectedObjectPy>(m, "DetectedObject", "ClassID", &ZelDev::CCnnAppFrame::CDetectedObject::ClassID);
+    DefineDetection<CDetectedObjectPy>("ClassID", &ZelDev::CCnnAppFrame::CDetectedObject::ClassID);
 }
 
-void BindClassificationData(py::module_& m)
+static void DefineClassificationData()
 {
     using Classification = ZelDev::CCnnAppFrame::CClassificationData;
-    ZelPy::Class<Classification>(m, "ClassificationData")
+    ZelPy::Class<Classification>::Of()
         .def_readonly("ClassID", &Classification::ClassID)
         .def_readonly("Confidence", &Classification::Confidence);
 }
 
-void BindCnnAppFrame(py::module_& m)
+static void DefineCnnAppFrame()
 {
     using Frame = CCnnAppFramePy;
-    ZelPy::Class<Frame, CBaseFramePy> cls(m, "CnnAppF");
-    ZelPy::BindEnum<ZelDev::ECnnAppOutputType>(cls);
-    ZelPy::BindEnum<ZelDev::ECnnAppFacePose>(cls);
+    auto cls = ZelPy::Class<Frame, CBaseFramePy>::Of();
     cls.def(py::init<>())
         .def(py::init<std::shared_ptr<ZelDev::CCnnAppFrame>>())
         .def_property_readonly("FaceData", &Frame::FaceData)
@@ -181,10 +177,10 @@ void BindCnnAppFrame(py::module_& m)
         .def_property_readonly("Height", &Frame::Height);
 }
 
-void BindCnnAppStream(py::module_& m)
+static void DefineCnnAppStream()
 {
     using Stream = CCnnAppStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "CnnAppS");
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::OwnOperations<Stream> own;
     own.beforeGetFrame = [](ZelPy::Class<Stream>& cls) {
         cls.def("Init", py::overload_cast<ZelDev::CCnnAppFrame::EOutputType>(&Stream::Init));
@@ -200,4 +196,13 @@ void BindCnnAppStream(py::module_& m)
         cls.def_property_readonly("ImageChannel", &Stream::ImageChannel);
     };
     ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
+}
+
+void InitCnnAppStream(py::module_&)
+{
+    DefineRecognizedFace();
+    DefineDetectedObject();
+    DefineClassificationData();
+    DefineCnnAppFrame();
+    DefineCnnAppStream();
 }

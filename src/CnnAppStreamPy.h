@@ -54,10 +54,10 @@ private:
     const ZelDev::CCnnAppFrame& Frame() const;
 };
 
-class CCnnAppStreamPy : public CStreamPy<ZelDev::CCnnAppStream, ZelDev::CCnnAppFrame, CCnnAppStreamPy, CCnnAppFramePy>
+class CCnnAppStreamPy : public CStreamPy<CCnnAppStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CCnnAppStream, ZelDev::CCnnAppFrame, CCnnAppStreamPy, CCnnAppFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CCnnAppStreamPy() override = default;
 
     // "Start"() starts the application with no network.

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "CnnStreamPy.h"
 
 #include <algorithm>
@@ -174,10 +173,10 @@ namespace
     }
 }
 
-void BindCnnFrameHdr(py::module_& m)
+static void DefineCnnFrameHdr()
 {
     using Header = CCnnFrameHdrPy;
-    ZelPy::Class<Header>(m, "CnnFrameHdr")
+    ZelPy::Class<Header>::Of()
         .def(py::init<Header::CCnnFrameHdr&>())
         .def_property_readonly("TotalResultSize", &Header::TotalResultSize)
         .def_property_readonly("NumOfTails", &Header::NumOfTails)
@@ -187,20 +186,27 @@ void BindCnnFrameHdr(py::module_& m)
         .def_property_readonly("OffsetToBlob", &Header::OffsetToBlob);
 }
 
-void BindCnnFrame(py::module_& m)
+static void DefineCnnFrame()
 {
     using Frame = CCnnFramePy;
-    ZelPy::Class<Frame, CBaseFramePy>(m, "CnnF")
+    ZelPy::Class<Frame, CBaseFramePy>::Of()
         .def(py::init<std::shared_ptr<const ZelDev::CCnnFrame>>())
         .def_property_readonly("FrameHeader", &Frame::FrameHeader)
         .def_property_readonly("EngineType", &Frame::EngineType);
 }
 
-void BindCnnStream(py::module_& m)
+static void DefineCnnStream()
 {
     using Stream = CCnnStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "CnnS");
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def("StopNetwork", &Stream::StopNetwork);
     DefWriteData<unsigned int, unsigned short, unsigned char>(cls);
+}
+
+void InitCnnStream(py::module_&)
+{
+    DefineCnnFrameHdr();
+    DefineCnnFrame();
+    DefineCnnStream();
 }

@@ -53,10 +53,10 @@ public:
     EEngineType EngineType() const;
 };
 
-class CCnnStreamPy : public CStreamPy<ZelDev::CCnnStream, ZelDev::CCnnFrame, CCnnStreamPy, CCnnFramePy>
+class CCnnStreamPy : public CStreamPy<CCnnStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CCnnStream, ZelDev::CCnnFrame, CCnnStreamPy, CCnnFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CCnnStreamPy() override = default;
 
     // The input of the network: outer elements of rows of values.

@@ -103,37 +103,15 @@ namespace ZelPy
     {
         throw py::buffer_error(container + " cannot " + refusal + "; release those views first");
     }
-
-    std::set<std::string> AttributeNames(py::handle object)
-    {
-        std::set<std::string> names;
-        for (const auto& item : py::reinterpret_borrow<py::dict>(object.attr("__dict__")))
-            names.insert(py::str(item.first));
-        return names;
-    }
-
-    // The maps' keys(), values() and items() return instances of the helper classes, and the
-    // binding library forgets a class once its class object is gone; like every bound class
-    // they then live as long as the process.
-    void HideHelperClasses(py::module_& m, const std::set<std::string>& before, const char* name)
-    {
-        for (const std::string& added : AttributeNames(m))
-        {
-            if (added == name || before.count(added) != 0)
-                continue;
-            py::object(m.attr(added.c_str())).release();
-            py::delattr(m, added.c_str());
-        }
-    }
 }
 
 namespace
 {
     // Signed bytes read as numbers in the text form; the default would print them as characters.
-    void BindVectorChar(py::module_& m, const char* name)
+    void DefineVectorCharText()
     {
-        auto cls = ZelPy::BindVector<ZelPy::VectorChar>(m, name);
-        const std::string prefix = name;
+        auto cls = ZelPy::ContainerClass<ZelPy::VectorChar>(py::type::of<ZelPy::VectorChar>());
+        const std::string prefix = py::str(cls.attr("__name__"));
         cls.attr("__repr__") = py::cpp_function(
             [prefix](const ZelPy::VectorChar& v) {
                 std::ostringstream text;
@@ -145,60 +123,51 @@ namespace
             },
             py::name("__repr__"), py::is_method(cls));
     }
+}
 
-    // The classes of the views that a map's keys(), values() and items() return, registered as
-    // the library's map binding would register them with the first map (which then leaves them
-    // as they are), but with each operation taking the view by reference, so that a call on
-    // anything that is not a view raises TypeError. Hidden like the library's own.
-    void BindMapViews(py::module_& m)
+namespace ZelPy
+{
+    // Registered as the library's map binding would register them with the first map (which then
+    // leaves them as they are), but with each operation taking the view by reference, so that a
+    // call on anything that is not a view raises TypeError. Hidden like the library's own.
+    void DeclareMapViews(py::module_& m)
+    {
+        Class<py::detail::keys_view>(m, "KeysView", py::module_local());
+        Class<py::detail::values_view>(m, "ValuesView", py::module_local());
+        Class<py::detail::items_view>(m, "ItemsView", py::module_local());
+        // The maps' keys(), values() and items() return instances of these classes, and the
+        // binding library forgets a class once its class object is gone; like every bound class
+        // they live as long as the process.
+        for (const char* name : {"KeysView", "ValuesView", "ItemsView"})
+        {
+            py::object(m.attr(name)).release();
+            py::delattr(m, name);
+        }
+    }
+
+    void DefineMapViews()
     {
         using py::detail::items_view;
         using py::detail::keys_view;
         using py::detail::values_view;
-        const std::set<std::string> before = ZelPy::AttributeNames(m);
-        ZelPy::Class<keys_view>(m, "KeysView", py::module_local())
+        Class<keys_view>::Of()
             .def("__len__", &keys_view::len)
             .def("__iter__", &keys_view::iter, py::keep_alive<0, 1>())
             .def("__contains__", &keys_view::contains);
-        ZelPy::Class<values_view>(m, "ValuesView", py::module_local())
+        Class<values_view>::Of()
             .def("__len__", &values_view::len)
             .def("__iter__", &values_view::iter, py::keep_alive<0, 1>());
-        ZelPy::Class<items_view>(m, "ItemsView", py::module_local())
+        Class<items_view>::Of()
             .def("__len__", &items_view::len)
             .def("__iter__", &items_view::iter, py::keep_alive<0, 1>());
-        ZelPy::HideHelperClasses(m, before, "");
     }
 }
 
-void BindContainers(py::module_& m)
+void InitContainers(py::module_&)
 {
-    BindMapViews(m);
-    ZelPy::BindMap<ZelPy::MapUintPoint>(m, "MapUintPoint");
-    ZelPy::BindMap<ZelPy::MapEntitiesIDVersion>(m, "MapEntitiesIDVersion");
-    ZelPy::BindMap<ZelPy::MapImuTypePoint3D>(m, "MapImuTypePoint3D");
-    ZelPy::BindMap<ZelPy::MapUintString>(m, "MapUintString");
-    ZelPy::BindMap<ZelPy::MapUintChannelControl>(m, "MapUintChannelControl");
-    ZelPy::BindMap<ZelPy::MapImuTypePairFloatFloat>(m, "MapImuTypePairFloatFloat");
-    ZelPy::BindMap<ZelPy::MapUintHwChannel>(m, "MapUintHwChannel");
-    ZelPy::BindMap<ZelPy::MapUintSensorParams>(m, "MapUintSensorParams");
-    ZelPy::BindMap<ZelPy::MapStringInjectorParams>(m, "MapStringInjectorParams");
-    ZelPy::BindMap<ZelPy::MapIntCalibrationOneSensor>(m, "MapIntCalibrationOneSensor");
-
-    ZelPy::BindVector<ZelPy::VectorROIParams>(m, "VectorROIParams");
-    ZelPy::BindVector<ZelPy::VectorFeaturesTrackingParsedData>(m, "VectorFeaturesTrackingParsedData");
-    ZelPy::BindVector<ZelPy::VectorFeaturesTrackingProcessedData>(m, "VectorFeaturesTrackingProcessedData");
-    ZelPy::BindVector<ZelPy::VectorRecognizedFaces>(m, "VectorRecognizedFaces");
-    ZelPy::BindVector<ZelPy::VectorDetectedObject>(m, "VectorDetectedObject");
-    ZelPy::BindVector<ZelPy::VectorString>(m, "VectorString");
-    ZelPy::BindVector<ZelPy::VectorUint>(m, "VectorUint");
-    ZelPy::BindVector<ZelPy::VectorHistogramROI>(m, "VectorHistogramROI");
-    ZelPy::BindVector<ZelPy::Vector3Dim8bit>(m, "Vector3Dim8bit>");
-    ZelPy::BindVector<ZelPy::Vector3Dim16bit>(m, "Vector3Dim16bit");
-    ZelPy::BindVector<ZelPy::Vector3Dim32bit>(m, "Vector3Dim32bit");
-    ZelPy::BindVector<ZelPy::VectorPCL3DShort>(m, "VectorPCL3DShort>");
-    ZelPy::BindVector<ZelPy::VectorPCL3DFloat>(m, "VectorPCL3DFloat");
-    ZelPy::BindVector<ZelPy::VectorPCL3DFloatRGB>(m, "VectorPCL3DFloatRGB");
-    ZelPy::BindVector<ZelPy::VectorDouble>(m, "VectorDouble");
-    BindVectorChar(m, "VectorChar");
-    ZelPy::BindVector<ZelPy::VectorImageFormat>(m, "VectorImageFormat");
+    ZelPy::DefineMapViews();
+#define ZEL_DEFINE_CONTAINER(Kind, Type, Name) ZelPy::Define##Kind<ZelPy::Type>(Name);
+    ZEL_CONTAINERS(ZEL_DEFINE_CONTAINER)
+#undef ZEL_DEFINE_CONTAINER
+    DefineVectorCharText();
 }

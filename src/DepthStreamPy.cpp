@@ -1,28 +1,26 @@
-#include "ContainersPy.h"
 #include "DepthStreamPy.h"
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 void CDepthStreamPy::Init(ZelDev::CDepthStream::EOutputFormat format,
                           ZelDev::CDepthStream::EPostProcessing postProcessing, uint32_t number)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }));
 }
 
 void CDepthStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetCroppingROI(first, second), "err");
+    ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
 uint32_t CDepthStreamPy::DefaultPostProcessingMode() const
 {
     ZEL_KIND_GUARD();
     uint32_t mode = 0;
-    ZEL_CHECK(mStream->GetDefaultPostProcessingMode(mode), "err");
+    ZEL_KIND_CHECK(mStream->GetDefaultPostProcessingMode(mode));
     return mode;
 }
 
@@ -30,13 +28,13 @@ uint32_t CDepthStreamPy::DefaultPostProcessingMode() const
 void CDepthStreamPy::StartMipi()
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mStream->StartMipi(); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([this] { return mStream->StartMipi(); }));
 }
 
 void CDepthStreamPy::StopMipi()
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([this] { return mStream->StopMipi(); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([this] { return mStream->StopMipi(); }));
 }
 
 ZEL_DEFINE_DISPARITY_PARAMS(CDepthStreamPy)
@@ -46,12 +44,10 @@ ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, HoleFillParams, CHoleFillFilterParams
 ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, StaticTemporalParams, CStaticTemporalFilterParams)
 ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, BlobParams, CBlobFilterParams)
 
-void BindDepthStream(py::module_& m)
+void InitDepthStream(py::module_&)
 {
     using Depth = CDepthStreamPy;
-    ZelPy::StreamClass<Depth> stream(m, "DepthS");
-    ZelPy::BindEnum<ZelDev::EDepthOutputFormat>(stream.Class());
-    ZelPy::BindEnum<ZelDev::EDepthPostProcessing>(stream.Class());
+    ZelPy::StreamClass<Depth> stream;
     ZelPy::OwnOperations<Depth> own;
     own.sharedInit = false;
     own.beforeStart = [](ZelPy::Class<Depth>& cls) { cls.def("Init", &Depth::Init); };

@@ -8,10 +8,10 @@
 #include "StreamPy.h"
 #include "ImageFramePy.h"
 
-class CDepthStreamPy : public CStreamPy<ZelDev::CDepthStream, ZelDev::CImageFrame, CDepthStreamPy, CImageFramePy>
+class CDepthStreamPy : public CStreamPy<CDepthStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CDepthStream, ZelDev::CImageFrame, CDepthStreamPy, CImageFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CDepthStreamPy() override = default;
 
     void Init(ZelDev::CDepthStream::EOutputFormat format, ZelDev::CDepthStream::EPostProcessing postProcessing,

@@ -6,6 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "ClassPy.h"
 #include "ZelRecords.h"
 
@@ -823,6 +824,13 @@ namespace ZelPy
             pyEnum.value(entry.name, entry.value);
         pyEnum.export_values();
         return pyEnum;
+    }
+
+    // Registers the enumerations E... inside `holder`, in their order.
+    template <typename... E>
+    void BindEnums(py::handle holder)
+    {
+        (BindEnum<E>(holder), ...);
     }
 
     // Registers the scope class Scope under `name` (no constructor, no member) and the

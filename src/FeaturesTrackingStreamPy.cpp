@@ -1,17 +1,13 @@
-#include "ContainersPy.h"
 #include "FeaturesTrackingStreamPy.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace
 {
-    constexpr const char* kFrameNotInitialised = "FeaturesTracking Frame hasn't initilized";
-
     // Half up, then toward zero to 64 bits, of which the low 32 are the result: -1.7 gives
     // 4294967295. A sum that is no number or out of the 64-bit range gives 0.
     uint32_t RoundCoordinate(float value)
@@ -54,7 +50,7 @@ uint32_t CFeaturesTrackingParsedDataPy::Y() const { return RoundCoordinate(mPars
 
 const ZelDev::CFeaturesTrackingFrame& CFeaturesTrackingFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -87,19 +83,19 @@ std::optional<uint32_t> CFeaturesTrackingFramePy::Descriptor() const
 void CFeaturesTrackingStreamPy::Init(ZelDev::FeaturesTracking::EOutputType outputType)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }));
 }
 
 void CFeaturesTrackingStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetCroppingROI(first, second), "err");
+    ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
-void BindFeaturesTrackingParsedData(py::module_& m)
+static void DefineFeaturesTrackingParsedData()
 {
     using Parsed = CFeaturesTrackingParsedDataPy;
-    ZelPy::Class<Parsed>(m, "FeaturesTrackingParsedData")
+    ZelPy::Class<Parsed>::Of()
         .def(py::init<ZelDev::FeaturesTracking::CParsedData>())
         .def_property_readonly("Descriptor", &Parsed::Descriptor)
         .def_property_readonly("X", &Parsed::X)
@@ -109,20 +105,20 @@ void BindFeaturesTrackingParsedData(py::module_& m)
         .def_property_readonly("IsRightImage", &Parsed::IsRightImage);
 }
 
-void BindFeaturesTrackingProcessedData(py::module_& m)
+static void DefineFeaturesTrackingProcessedData()
 {
     using Processed = CFeaturesTrackingProcessedDataPy;
-    ZelPy::Class<Processed, CFeaturesTrackingParsedDataPy>(m, "FeaturesTrackingProcessedData")
+    ZelPy::Class<Processed, CFeaturesTrackingParsedDataPy>::Of()
         .def(py::init<ZelDev::FeaturesTracking::CProcessedData>())
         .def_property_readonly("UniqId", &Processed::UniqId)
         .def_property_readonly("Confidence", &Processed::Confidence);
 }
 
-void BindFeaturesTrackingFrame(py::module_& m)
+static void DefineFeaturesTrackingFrame()
 {
     using Frame = CFeaturesTrackingFramePy;
     // Each read of a record list gives Python its own copy: the frame's records stay as read.
-    ZelPy::Class<Frame, CBaseFramePy>(m, "FeaturesTrackingF")
+    ZelPy::Class<Frame, CBaseFramePy>::Of()
         .def(py::init<>())
         .def(py::init<std::shared_ptr<ZelDev::CFeaturesTrackingFrame>>())
         .def_property_readonly("ParsedData", &Frame::ParsedData, py::return_value_policy::copy)
@@ -137,13 +133,20 @@ void BindFeaturesTrackingFrame(py::module_& m)
         .def_property_readonly("DescriptorSize", &Frame::DescriptorSize);
 }
 
-void BindFeaturesTrackingStream(py::module_& m)
+static void DefineFeaturesTrackingStream()
 {
     using Stream = CFeaturesTrackingStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "FeaturesTrackingS");
-    ZelPy::BindEnum<ZelDev::FeaturesTracking::EOutputType>(stream.Class());
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::OwnOperations<Stream> own;
     own.beforeGetFrame = [](ZelPy::Class<Stream>& cls) { cls.def("Init", &Stream::Init); };
     ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
     cls.def("SetCroppingROI", &Stream::SetCroppingROI);
+}
+
+void InitFeaturesTrackingStream(py::module_&)
+{
+    DefineFeaturesTrackingParsedData();
+    DefineFeaturesTrackingProcessedData();
+    DefineFeaturesTrackingFrame();
+    DefineFeaturesTrackingStream();
 }

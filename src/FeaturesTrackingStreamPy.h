@@ -77,10 +77,10 @@ private:
     std::vector<CFeaturesTrackingProcessedDataPy> mProcessedData;
 };
 
-class CFeaturesTrackingStreamPy : public CStreamPy<ZelDev::CFeaturesTrackingStream, ZelDev::CFeaturesTrackingFrame, CFeaturesTrackingStreamPy, CFeaturesTrackingFramePy>
+class CFeaturesTrackingStreamPy : public CStreamPy<CFeaturesTrackingStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CFeaturesTrackingStream, ZelDev::CFeaturesTrackingFrame, CFeaturesTrackingStreamPy, CFeaturesTrackingFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CFeaturesTrackingStreamPy() override = default;
 
     void Init(ZelDev::FeaturesTracking::EOutputType outputType);

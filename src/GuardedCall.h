@@ -10,6 +10,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "InterpreterGate.h"
 #include "ZelError.h"
 #include "ZelException.h"

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "HistogramStreamPy.h"
 
 #include "CallbackPy.h"
@@ -14,29 +13,36 @@ CHistogramROIPy::CHistogramROIPy(const ZelDev::CHistogramROI& roi)
 
 std::vector<CHistogramROIPy> CHistogramFramePy::Histograms() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Histogram Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     const std::vector<ZelDev::CHistogramROI>& histograms = FramePtr()->GetHistograms();
     return std::vector<CHistogramROIPy>(histograms.begin(), histograms.end());
 }
 
-void BindHistogramROI(py::module_& m)
+static void DefineHistogramROI()
 {
-    ZelPy::Class<CHistogramROIPy>(m, "HistogramROI")
+    ZelPy::Class<CHistogramROIPy>::Of()
         .def(py::init<>())
         .def_readonly("ROI", &CHistogramROIPy::ROI)
         .def_readonly("Histogram", &CHistogramROIPy::Histogram)
         .def_readonly("Accumulator", &CHistogramROIPy::Accumulator);
 }
 
-void BindHistogramFrame(py::module_& m)
+static void DefineHistogramFrame()
 {
-    ZelPy::Class<CHistogramFramePy, CBaseFramePy>(m, "HistogramF")
+    ZelPy::Class<CHistogramFramePy, CBaseFramePy>::Of()
         .def(py::init<std::shared_ptr<ZelDev::CHistogramFrame>>())
         .def_property_readonly("Histograms", &CHistogramFramePy::Histograms);
 }
 
-void BindHistogramStream(py::module_& m)
+static void DefineHistogramStream()
 {
-    ZelPy::StreamClass<CHistogramStreamPy> stream(m, "HistogramS");
+    ZelPy::StreamClass<CHistogramStreamPy> stream;
     ZelPy::DefSharedOperations(stream, ZEL_HERE);
+}
+
+void InitHistogramStream(py::module_&)
+{
+    DefineHistogramROI();
+    DefineHistogramFrame();
+    DefineHistogramStream();
 }

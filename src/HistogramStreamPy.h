@@ -32,9 +32,9 @@ public:
     std::vector<CHistogramROIPy> Histograms() const;
 };
 
-class CHistogramStreamPy : public CStreamPy<ZelDev::CHistogramStream, ZelDev::CHistogramFrame, CHistogramStreamPy, CHistogramFramePy>
+class CHistogramStreamPy : public CStreamPy<CHistogramStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CHistogramStream, ZelDev::CHistogramFrame, CHistogramStreamPy, CHistogramFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CHistogramStreamPy() override = default;
 };

@@ -1,6 +1,5 @@
 #include "HwInformationPy.h"
 
-#include "ContainersPy.h"
 #include "Registration.h"
 
 CHwInformationPy::CHwInformationPy(ZelDev::CHwInformation info) : mInfo(std::move(info)) {}
@@ -48,9 +47,9 @@ void CHwInformationPy::SetChannelTypeInterleave(ZelDev::EChannelType type, ZelDe
 ZelDev::CHwInformation& CHwInformationPy::Record() { return mInfo; }
 const ZelDev::CHwInformation& CHwInformationPy::Record() const { return mInfo; }
 
-void BindHwInformation(py::module_& m)
+void InitHwInformation(py::module_&)
 {
-    ZelPy::Class<CHwInformationPy>(m, "HwInformation")
+    ZelPy::Class<CHwInformationPy>::Of()
         .def(py::init<>())
         .def(py::init<ZelDev::CHwInformation>())
         // The views refer to the held maps and keep this object alive.

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "ImageFramePy.h"
 
 #include <limits>
@@ -13,7 +12,7 @@ namespace ZelPy
     const ZelDev::CImageFrame& CImageReadsPy<Derived>::Image() const
     {
         const ZelDev::CImageFrame* image = static_cast<const Derived*>(this)->ImagePtr();
-        ZEL_FRAME_GUARD(image, kImageNotInitialised);
+        ZEL_FRAME_GUARD(image, FrameKind<Derived>::kNotInitialised);
         return *image;
     }
 
@@ -83,8 +82,9 @@ namespace ZelPy
             }
             if (!pixels)
             {
-                PyErr_SetString(PyExc_BufferError,
-                                (std::string(kImageNotInitialised) + ": the frame object holds no image").c_str());
+                const std::string text =
+                    std::string(FrameKind<FramePy>::kNotInitialised) + ": the frame object holds no image";
+                PyErr_SetString(PyExc_BufferError, text.c_str());
                 return -1;
             }
             const Py_ssize_t rowBytes = static_cast<Py_ssize_t>(pixels->bytesPerPixel) * pixels->width;
@@ -143,7 +143,7 @@ namespace ZelPy
 
 const uint8_t* CImageFramePy::GetData() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return FramePtr()->GetData();
 }
 
@@ -158,7 +158,7 @@ std::optional<ZelPy::PixelSpan> CImageFramePy::Pixels() const
 
 void CImageFramePy::Save(std::string& fileName)
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     ZelPy::CheckFileName(fileName);
     const ZelDev::CImageFrame& image = *FramePtr();
     ZelCommon::CTiffFile::CMetaData metaData;
@@ -172,14 +172,14 @@ void CImageFramePy::Save(std::string& fileName)
 
 uint8_t* CStereoImagePy::GetData() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     // The half is the stereo frame's own image, which the SDK hands out as modifiable.
     return const_cast<ZelDev::CImageFrame*>(FramePtr())->GetData();
 }
 
 bool CStereoImagePy::IsValid() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), ZelPy::kImageNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return FramePtr()->Valid;
 }
 
@@ -191,9 +191,9 @@ std::optional<ZelPy::PixelSpan> CStereoImagePy::Pixels() const
     return ZelPy::PixelSpan{GetData(), image->Width(), image->Height(), image->BytesPerPixel(), mBaseFrame};
 }
 
-void BindImageFrame(py::module_& m)
+static void DefineImageFrame()
 {
-    ZelPy::Class<CImageFramePy, CBaseFramePy> cls(m, "ImageF", py::buffer_protocol());
+    auto cls = ZelPy::Class<CImageFramePy, CBaseFramePy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<ZelDev::CImageFrame>>());
     ZelPy::DefPixelBuffer(cls);
@@ -201,10 +201,16 @@ void BindImageFrame(py::module_& m)
     cls.def("Save", &CImageFramePy::Save);
 }
 
-void BindStereoImageFrame(py::module_& m)
+static void DefineStereoImageFrame()
 {
-    ZelPy::Class<CStereoImagePy, CBaseFramePy> cls(m, "StereoImageF", py::buffer_protocol());
+    auto cls = ZelPy::Class<CStereoImagePy, CBaseFramePy>::Of();
     cls.def(py::init<>());
     ZelPy::DefPixelBuffer(cls);
     ZelPy::DefImageProperties(cls);
+}
+
+void InitImageFrames(py::module_&)
+{
+    DefineImageFrame();
+    DefineStereoImageFrame();
 }

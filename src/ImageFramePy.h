@@ -11,13 +11,12 @@
 #include <pybind11/pybind11.h>
 
 #include "BaseFramePy.h"
+#include "BindingTypes.h"
 #include "ClassPy.h"
 #include "ZelFrames.h"
 
 namespace ZelPy
 {
-    constexpr const char* kImageNotInitialised = "Image Frame hasn't initilized";
-
     // The pixels of an image as a buffer view describes them, with a share of the SDK frame
     // that keeps them valid.
     struct PixelSpan

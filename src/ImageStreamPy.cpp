@@ -1,36 +1,32 @@
-#include "ContainersPy.h"
 #include "ImageStreamPy.h"
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 void CImageStreamPy::Init(ZelDev::CImageStream::EOutputFormat format,
                           ZelDev::CImageStream::EPostProcessing postProcessing, uint32_t number)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }));
 }
 
 // Starting may wait for the device.
 void CImageStreamPy::Start(bool flag)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }));
 }
 
 void CImageStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetCroppingROI(first, second), "err");
+    ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
-void BindImageStream(py::module_& m)
+void InitImageStream(py::module_&)
 {
     using Image = CImageStreamPy;
-    ZelPy::StreamClass<Image> stream(m, "ImageS");
-    ZelPy::BindEnum<ZelDev::EImageOutputFormat>(stream.Class());
-    ZelPy::BindEnum<ZelDev::EImagePostProcessing>(stream.Class());
+    ZelPy::StreamClass<Image> stream;
     ZelPy::OwnOperations<Image> own;
     own.beforeStart = [](ZelPy::Class<Image>& cls) { cls.def("Init", &Image::Init); };
     own.beforeGetFrame = [](ZelPy::Class<Image>& cls) { cls.def("Start", &Image::Start); };

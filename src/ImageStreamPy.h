@@ -7,10 +7,10 @@
 #include "StreamPy.h"
 #include "ImageFramePy.h"
 
-class CImageStreamPy : public CStreamPy<ZelDev::CImageStream, ZelDev::CImageFrame, CImageStreamPy, CImageFramePy>
+class CImageStreamPy : public CStreamPy<CImageStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CImageStream, ZelDev::CImageFrame, CImageStreamPy, CImageFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CImageStreamPy() override = default;
 
     void Init(ZelDev::CImageStream::EOutputFormat format, ZelDev::CImageStream::EPostProcessing postProcessing,

@@ -1,15 +1,13 @@
-#include "ContainersPy.h"
 #include "ImuStreamPy.h"
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 // --- the frame ----------------------------------------------------------------------------------
 
 const ZelDev::CImuFrame& CImuFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Imu Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -41,7 +39,7 @@ float CImuStreamPy::Temperature() const
 {
     ZEL_KIND_GUARD();
     float ret = 0.0f;
-    ZEL_CHECK(mStream->GetTemperature(ret), "err");
+    ZEL_KIND_CHECK(mStream->GetTemperature(ret));
     return ret;
 }
 
@@ -49,23 +47,22 @@ ZelPy::MapImuTypePairFloatFloat CImuStreamPy::ImuParams() const
 {
     ZEL_KIND_GUARD();
     ZelPy::MapImuTypePairFloatFloat params;
-    ZEL_CHECK(mStream->GetImuParams(params), "err");
+    ZEL_KIND_CHECK(mStream->GetImuParams(params));
     return params;
 }
 
 void CImuStreamPy::ImuParams(const ZelPy::MapImuTypePairFloatFloat& params)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetImuParams(params), "err");
+    ZEL_KIND_CHECK(mStream->SetImuParams(params));
 }
 
 // --- registration -------------------------------------------------------------------------------
 
-void BindImuFrame(py::module_& m)
+static void DefineImuFrame()
 {
     using Frame = CImuFramePy;
-    ZelPy::Class<Frame, CBaseFramePy> cls(m, "ImuF");
-    ZelPy::BindEnum<ZelDev::EImuType>(cls);
+    auto cls = ZelPy::Class<Frame, CBaseFramePy>::Of();
     cls.def(py::init<>())
         .def(py::init<std::shared_ptr<ZelDev::CImuFrame>>())
         .def_property_readonly("SensorsData", &Frame::SensorsData)
@@ -74,11 +71,17 @@ void BindImuFrame(py::module_& m)
         .def_property_readonly("Temperature", &Frame::Temperature);
 }
 
-void BindImuStream(py::module_& m)
+static void DefineImuStream()
 {
     using Stream = CImuStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "ImuS");
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::Class<Stream>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE);
     cls.def_property_readonly("Temperature", &Stream::Temperature);
     ZelPy::DefOverloadedProperty(cls, "ImuParams", &Stream::ImuParams, &Stream::ImuParams);
+}
+
+void InitImuStream(py::module_&)
+{
+    DefineImuFrame();
+    DefineImuStream();
 }

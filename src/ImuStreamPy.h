@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "BaseFramePy.h"
-#include "ContainersPy.h"
+#include "BindingTypes.h"
 #include "StreamPy.h"
 
 class CImuFramePy : public CFramePy<ZelDev::CImuFrame>
@@ -26,10 +26,10 @@ private:
     const ZelDev::CImuFrame& Frame() const;
 };
 
-class CImuStreamPy : public CStreamPy<ZelDev::CImuStream, ZelDev::CImuFrame, CImuStreamPy, CImuFramePy>
+class CImuStreamPy : public CStreamPy<CImuStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CImuStream, ZelDev::CImuFrame, CImuStreamPy, CImuFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CImuStreamPy() override = default;
 
     float Temperature() const;

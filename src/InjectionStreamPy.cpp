@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "InjectionStreamPy.h"
 
 #include <cstdint>
@@ -76,7 +75,7 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
     const auto size = static_cast<uint32_t>(injectionData.Size());
 
     std::shared_ptr<ZelDev::CImageFrame> frame;
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->CreateFrame(frame, kFrameCapacity); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->CreateFrame(frame, kFrameCapacity); }));
     const uint64_t room = frame && frame->GetData() ? frame->DataSize() : 0;
     if (!frame || room < size)
         ZEL_INJECTION_THROW("The injection frame holds " + std::to_string(room) + " bytes, too few for the " +
@@ -92,11 +91,11 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
     if (size != 0)
         std::memcpy(frame->GetData(), injectionData.data.get(), size);
 
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->InjectFrame(frame); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->InjectFrame(frame); }));
 }
 
-void BindInjectionStream(py::module_& m)
+void InitInjectionStream(py::module_&)
 {
-    ZelPy::StreamClass<CInjectionStreamPy> stream(m, "InjectionS");
+    ZelPy::StreamClass<CInjectionStreamPy> stream;
     ZelPy::DefSharedOperations(stream, ZEL_HERE).def("InjectFrame", &CInjectionStreamPy::InjectFrame);
 }

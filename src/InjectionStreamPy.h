@@ -6,10 +6,10 @@
 
 #include "StreamPy.h"
 
-class CInjectionStreamPy : public CBaseStreamPy<ZelDev::CInjectionStream, CInjectionStreamPy>
+class CInjectionStreamPy : public CBaseStreamPy<CInjectionStreamPy>
 {
 public:
-    using CBaseStreamPy<ZelDev::CInjectionStream, CInjectionStreamPy>::CBaseStreamPy;
+    using CBaseStreamPy::CBaseStreamPy;
     ~CInjectionStreamPy() override = default;
 
     // Reads the TIFF file `fileName`, fills an empty frame of the SDK stream with its pixels and

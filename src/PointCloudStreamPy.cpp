@@ -1,16 +1,12 @@
-#include "ContainersPy.h"
 #include "PointCloudStreamPy.h"
 
 #include <algorithm>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace
 {
-    constexpr const char* kFrameNotInitialised = "PointCloud Frame hasn't initilized";
-
     using PointCloudShare = std::shared_ptr<const ZelDev::CBaseFrame>;
 }
 
@@ -18,7 +14,7 @@ namespace
 
 const ZelDev::CPointCloudFrame& CPointCloudFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), kFrameNotInitialised);
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -74,19 +70,19 @@ void CPointCloudStreamPy::Init(ERegistation registration)
 void CPointCloudStreamPy::Init(ERegistation registration, unsigned int number)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(registration, number); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(registration, number); }));
 }
 
 void CPointCloudStreamPy::Init(ZelDev::CPointCloudStream::CVoxelFilterParams& params)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(params); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(params); }));
 }
 
 void CPointCloudStreamPy::PointCloudFPS(unsigned int fps)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetPointCloudFPS(fps), "err");
+    ZEL_KIND_CHECK(mStream->SetPointCloudFPS(fps));
     mFps = fps;
 }
 
@@ -94,24 +90,24 @@ CPointCloudStreamPy::Factor CPointCloudStreamPy::DecimationFactor() const
 {
     ZEL_KIND_GUARD();
     Factor factor(0, 0);
-    ZEL_CHECK(mStream->GetDecimationFactor(factor), "err");
+    ZEL_KIND_CHECK(mStream->GetDecimationFactor(factor));
     return factor;
 }
 
 void CPointCloudStreamPy::DecimationFactor(const Factor& factor)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetDecimationFactor(factor), "err");
+    ZEL_KIND_CHECK(mStream->SetDecimationFactor(factor));
 }
 
 ZEL_DEFINE_DISPARITY_PARAMS(CPointCloudStreamPy)
 
 // --- registration -------------------------------------------------------------------------------
 
-void BindPointCloudFrame(py::module_& m)
+static void DefinePointCloudFrame()
 {
     using Frame = CPointCloudFramePy;
-    ZelPy::Class<Frame, CBaseFramePy>(m, "PointCloudF")
+    ZelPy::Class<Frame, CBaseFramePy>::Of()
         .def_property_readonly("FloatData", &Frame::FloatData)
         .def_property_readonly("ShortData", &Frame::ShortData)
         .def_property_readonly("NumOfPoints", &Frame::NumOfPoints)
@@ -124,11 +120,10 @@ void BindPointCloudFrame(py::module_& m)
         .def_property_readonly("BytesPerFormat", &Frame::BytesPerFormat);
 }
 
-void BindPointCloudStream(py::module_& m)
+static void DefinePointCloudStream()
 {
     using Stream = CPointCloudStreamPy;
-    ZelPy::StreamClass<Stream> stream(m, "PointCloudS");
-    ZelPy::BindEnum<ZelDev::EPointCloudRegistationType>(stream.Class());
+    ZelPy::StreamClass<Stream> stream;
     ZelPy::OwnOperations<Stream> own;
     own.sharedInit = false;
     own.beforeStart = [](ZelPy::Class<Stream>& cls) {
@@ -140,4 +135,10 @@ void BindPointCloudStream(py::module_& m)
     ZelPy::DefOverloadedProperty(cls, "PointCloudFPS", &Stream::PointCloudFPS, &Stream::PointCloudFPS);
     ZelPy::DefOverloadedProperty(cls, "DecimationFactor", &Stream::DecimationFactor, &Stream::DecimationFactor);
     ZelPy::DefOverloadedProperty(cls, "DisparityParams", &Stream::DisparityParams, &Stream::DisparityParams);
+}
+
+void InitPointCloudStream(py::module_&)
+{
+    DefinePointCloudFrame();
+    DefinePointCloudStream();
 }

@@ -11,6 +11,7 @@
 #include <pybind11/numpy.h>
 
 #include "BaseFramePy.h"
+#include "BindingTypes.h"
 #include "StreamPy.h"
 
 class CPointCloudFramePy : public CFramePy<ZelDev::CPointCloudFrame>
@@ -38,7 +39,7 @@ private:
     pybind11::array View() const;
 };
 
-class CPointCloudStreamPy : public CStreamPy<ZelDev::CPointCloudStream, ZelDev::CPointCloudFrame, CPointCloudStreamPy, CPointCloudFramePy>
+class CPointCloudStreamPy : public CStreamPy<CPointCloudStreamPy>
 {
 public:
     using ERegistation = ZelDev::CBasePointCloudStream::ERegistationType;

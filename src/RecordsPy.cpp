@@ -4,8 +4,6 @@
 // into the holding record.
 #include <cstring>
 
-#include "ContainersPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 namespace
@@ -14,9 +12,9 @@ namespace
 
     // The class of a record with its constructor without arguments (the record's defaults).
     template <typename Record, typename... Base>
-    ZelPy::Class<Record, Base...> RecordClass(py::module_& m, const char* name)
+    ZelPy::Class<Record, Base...> RecordClass()
     {
-        ZelPy::Class<Record, Base...> cls(m, name);
+        auto cls = ZelPy::Class<Record, Base...>::Of();
         cls.def(py::init<>());
         return cls;
     }
@@ -24,9 +22,9 @@ namespace
     using UCnnFields = CCnnTailHdr::UCnnFields;
 }
 
-void BindSensorParams(py::module_& m)
+static void DefineSensorParams()
 {
-    RecordClass<CSensorParams>(m, "SensorParams")
+    RecordClass<CSensorParams>()
         .def_readonly("Id", &CSensorParams::Id)
         .def_readonly("LensType", &CSensorParams::LensType)
         .def_readonly("Model", &CSensorParams::Model)
@@ -35,18 +33,18 @@ void BindSensorParams(py::module_& m)
         .def_readonly("ConnectedChannels", &CSensorParams::ConnectedChannels);
 }
 
-void BindVoxelFilterParams(py::module_& m)
+static void DefineVoxelFilterParams()
 {
-    RecordClass<CVoxelFilterParams>(m, "VoxelFilterParams")
+    RecordClass<CVoxelFilterParams>()
         .def_readwrite("MaxDepth", &CVoxelFilterParams::MaxDepth)
         .def_readwrite("VoxelLeafSizeX", &CVoxelFilterParams::VoxelLeafSizeX)
         .def_readwrite("VoxelLeafSizeY", &CVoxelFilterParams::VoxelLeafSizeY)
         .def_readwrite("VoxelLeafSizeZ", &CVoxelFilterParams::VoxelLeafSizeZ);
 }
 
-void BindChannelControlParams(py::module_& m)
+static void DefineChannelControlParams()
 {
-    RecordClass<CChannelControlParams>(m, "ChannelControlParams")
+    RecordClass<CChannelControlParams>()
         .def_readwrite("SensorRes", &CChannelControlParams::SensorRes)
         .def_readwrite("FPS", &CChannelControlParams::FPS)
         .def_readwrite("ChunkSize", &CChannelControlParams::ChunkSize)
@@ -55,9 +53,9 @@ void BindChannelControlParams(py::module_& m)
         .def_readwrite("AvailableImageFormats", &CChannelControlParams::AvailableImageFormats);
 }
 
-void BindHwChannel(py::module_& m)
+static void DefineHwChannel()
 {
-    RecordClass<CHwChannel>(m, "HwChannel")
+    RecordClass<CHwChannel>()
         .def_readonly("Type", &CHwChannel::Type)
         .def_readonly("Id", &CHwChannel::Id)
         .def_readonly("ControlParams", &CHwChannel::ControlParams)
@@ -65,25 +63,17 @@ void BindHwChannel(py::module_& m)
         .def_readonly("InjectorsID", &CHwChannel::InjectorsID);
 }
 
-void BindInjectorParams(py::module_& m)
+static void DefineInjectorParams()
 {
     // Made only by the SDK's hardware description: no constructor.
-    ZelPy::Class<CInjectorParams>(m, "InjectorParams")
+    ZelPy::Class<CInjectorParams>::Of()
         .def_readonly("StreamerName", &CInjectorParams::StreamerName)
         .def_readonly("ConnectedChannels", &CInjectorParams::ConnectedChannels);
 }
 
-void BindCnnLoadParams(py::module_& m)
+static void DefineCnnLoadParams()
 {
-    ZelPy::Class<CCnnLoadParams> cls(m, "CnnLoadParams");
-    ZelPy::BindEnum<CCnnLoadParams::ECnnNetworkEngineType>(cls);
-    ZelPy::BindEnum<CCnnLoadParams::ECnnInputImageRawScale>(cls);
-    ZelPy::BindEnum<CCnnLoadParams::ECnnChannelSwap>(cls);
-    ZelPy::BindEnum<CCnnLoadParams::ECnnResultsFormat>(cls);
-    ZelPy::BindEnum<CCnnLoadParams::ECnnNetType>(cls);
-    ZelPy::BindEnum<CCnnLoadParams::ECNNBitAccuracy>(cls);
-    ZelPy::BindEnum<CCnnLoadParams::ECnnProcessingFlags>(cls);
-    ZelPy::BindEnum<CCnnLoadParams::ECnnVersion>(cls);
+    auto cls = ZelPy::Class<CCnnLoadParams>::Of();
     cls.def(py::init<>())
         .def_readwrite("NetworkID", &CCnnLoadParams::NetworkID)
         .def_readwrite("NetworkFilename", &CCnnLoadParams::NetworkFilename)
@@ -100,9 +90,9 @@ void BindCnnLoadParams(py::module_& m)
         .def_readwrite("ProcesssingFlags", &CCnnLoadParams::ProcesssingFlags);
 }
 
-void BindAutoExposureParams(py::module_& m)
+static void DefineAutoExposureParams()
 {
-    RecordClass<CAutoExposureParams>(m, "AutoExposureParams")
+    RecordClass<CAutoExposureParams>()
         .def_readwrite("NSatMax", &CAutoExposureParams::NSatMax)
         .def_readwrite("GlSat", &CAutoExposureParams::GlSat)
         .def_readwrite("MdMax", &CAutoExposureParams::MdMax)
@@ -119,18 +109,18 @@ void BindAutoExposureParams(py::module_& m)
         .def_readwrite("AlgVersion", &CAutoExposureParams::AlgVersion);
 }
 
-void BindCropParams(py::module_& m)
+static void DefineCropParams()
 {
-    RecordClass<CCropParams>(m, "CropParams")
+    RecordClass<CCropParams>()
         .def_readwrite("Width", &CCropParams::Width)
         .def_readwrite("Height", &CCropParams::Height)
         .def_readwrite("StartX", &CCropParams::StartX)
         .def_readwrite("StartY", &CCropParams::StartY);
 }
 
-void BindChannelDimensions(py::module_& m)
+static void DefineChannelDimensions()
 {
-    RecordClass<CChannelDimensions>(m, "ChannelDimensions")
+    RecordClass<CChannelDimensions>()
         .def_readwrite("BufferWidth", &CChannelDimensions::BufferWidth)
         .def_readwrite("BufferHeight", &CChannelDimensions::BufferHeight)
         .def_readwrite("FrameStartX", &CChannelDimensions::FrameStartX)
@@ -139,10 +129,9 @@ void BindChannelDimensions(py::module_& m)
         .def_readwrite("FrameHeight", &CChannelDimensions::FrameHeight);
 }
 
-void BindEntityVersion(py::module_& m)
+static void DefineEntityVersion()
 {
-    ZelPy::Class<CEntityVersion> cls(m, "EEntityVersion");
-    ZelPy::BindEnum<CEntityVersion::EEntitiesID>(cls);
+    auto cls = ZelPy::Class<CEntityVersion>::Of();
     cls.def(py::init<>())
         .def_readonly("ID", &CEntityVersion::ID)
         .def_readonly("Name", &CEntityVersion::Name)
@@ -150,9 +139,9 @@ void BindEntityVersion(py::module_& m)
         .def_readonly("VersionName", &CEntityVersion::VersionName);
 }
 
-void BindDisparityParams(py::module_& m)
+static void DefineDisparityParams()
 {
-    RecordClass<CDisparityParams>(m, "DisparityParams")
+    RecordClass<CDisparityParams>()
         .def_readwrite("confidence_threshold_region1", &CDisparityParams::confidence_threshold_region1)
         .def_readwrite("confidence_threshold_region2", &CDisparityParams::confidence_threshold_region2)
         .def_readwrite("max_distance", &CDisparityParams::max_distance)
@@ -160,39 +149,39 @@ void BindDisparityParams(py::module_& m)
         .def_readwrite("point_cloud_scale", &CDisparityParams::point_cloud_scale);
 }
 
-void BindTemporalFilterParams(py::module_& m)
+static void DefineTemporalFilterParams()
 {
-    RecordClass<CTemporalFilterParams>(m, "TemporalFilterParams")
+    RecordClass<CTemporalFilterParams>()
         .def_readwrite("stable_threshold", &CTemporalFilterParams::stable_threshold)
         .def_readwrite("rapid_threshold", &CTemporalFilterParams::rapid_threshold);
 }
 
-void BindStaticTemporalFilterParams(py::module_& m)
+static void DefineStaticTemporalFilterParams()
 {
-    RecordClass<CStaticTemporalFilterParams>(m, "StaticTemporalFilterParams")
+    RecordClass<CStaticTemporalFilterParams>()
         .def_readwrite("filter_length", &CStaticTemporalFilterParams::filter_length)
         .def_readwrite("ball", &CStaticTemporalFilterParams::ball)
         .def_readwrite("thread_num", &CStaticTemporalFilterParams::thread_num);
 }
 
-void BindOutlierRemoveParams(py::module_& m)
+static void DefineOutlierRemoveParams()
 {
-    RecordClass<COutlierRemoveParams>(m, "OutlierRemoveParams")
+    RecordClass<COutlierRemoveParams>()
         .def_readwrite("max_percent", &COutlierRemoveParams::max_percent)
         .def_readwrite("min_dist", &COutlierRemoveParams::min_dist);
 }
 
-void BindHoleFillFilterParams(py::module_& m)
+static void DefineHoleFillFilterParams()
 {
-    RecordClass<CHoleFillFilterParams>(m, "HoleFillFilterParams")
+    RecordClass<CHoleFillFilterParams>()
         .def_readwrite("max_radius", &CHoleFillFilterParams::max_radius);
 }
 
-void BindBlobFilterParams(py::module_& m)
+static void DefineBlobFilterParams()
 {
     // "blob_max_height" is registered twice: scripts rely on it reading and writing the fifth
     // field, which the second registration gives it; the third field has no attribute.
-    RecordClass<CBlobFilterParams>(m, "BlobFilterParams")
+    RecordClass<CBlobFilterParams>()
         .def_readwrite("blob_mode", &CBlobFilterParams::blob_mode)
         .def_readwrite("blob_max_size", &CBlobFilterParams::blob_max_size)
         .def_readwrite("blob_max_height", &CBlobFilterParams::blob_max_height)
@@ -200,9 +189,9 @@ void BindBlobFilterParams(py::module_& m)
         .def_readwrite("blob_max_height", &CBlobFilterParams::blob_min_height);
 }
 
-void BindCnnImageDescriptor(py::module_& m)
+static void DefineCnnImageDescriptor()
 {
-    RecordClass<CCnnImageDescriptor>(m, "CnnImageDescriptor")
+    RecordClass<CCnnImageDescriptor>()
         .def_readwrite("Width", &CCnnImageDescriptor::Width)
         .def_readwrite("Height", &CCnnImageDescriptor::Height)
         .def_readwrite("Format", &CCnnImageDescriptor::Format)
@@ -216,15 +205,15 @@ void BindCnnImageDescriptor(py::module_& m)
         .def_readwrite("InterleaveMode", &CCnnImageDescriptor::InterleaveMode);
 }
 
-void BindCevaFields(py::module_& m)
+static void DefineCevaFields()
 {
-    RecordClass<UCnnFields::CCevaFields>(m, "CevaFields").def_readwrite("FracBits", &UCnnFields::CCevaFields::FracBits);
+    RecordClass<UCnnFields::CCevaFields>().def_readwrite("FracBits", &UCnnFields::CCevaFields::FracBits);
 }
 
-void BindSynopsysFields(py::module_& m)
+static void DefineSynopsysFields()
 {
     using Fields = UCnnFields::CSynopsysFields;
-    RecordClass<Fields>(m, "SynopsysFields")
+    RecordClass<Fields>()
         .def_readwrite("Scale", &Fields::Scale)
         .def_readwrite("AllocCount", &Fields::AllocCount)
         .def_readwrite("ValidCount", &Fields::ValidCount)
@@ -232,11 +221,11 @@ void BindSynopsysFields(py::module_& m)
         .def_readwrite("ConfidenceScale", &Fields::ConfidenceScale);
 }
 
-void BindCnnFields(py::module_& m)
+static void DefineCnnFields()
 {
     // Each view reads the union's bytes as one engine's fields. Setting one copies exactly that
     // engine's bytes; the Ceva fields are shorter and leave the bytes beyond them unchanged.
-    RecordClass<UCnnFields>(m, "CnnFields")
+    RecordClass<UCnnFields>()
         .def_property(
             "CevaFields", [](UCnnFields& u) -> UCnnFields::CCevaFields& { return u.Ceva; },
             [](UCnnFields& u, const UCnnFields::CCevaFields& f) { std::memcpy(&u, &f, sizeof f); })
@@ -245,9 +234,9 @@ void BindCnnFields(py::module_& m)
             [](UCnnFields& u, const UCnnFields::CSynopsysFields& f) { std::memcpy(&u, &f, sizeof f); });
 }
 
-void BindCnnTailHdr(py::module_& m)
+static void DefineCnnTailHdr()
 {
-    RecordClass<CCnnTailHdr>(m, "CnnTailHdr")
+    RecordClass<CCnnTailHdr>()
         .def_readwrite("ElementSize", &CCnnTailHdr::ElementSize)
         .def_readwrite("ElementCount", &CCnnTailHdr::ElementCount)
         .def_readwrite("Width", &CCnnTailHdr::Width)
@@ -256,51 +245,51 @@ void BindCnnTailHdr(py::module_& m)
         .def_readwrite("CnnFields", &CCnnTailHdr::CnnFields);
 }
 
-void BindSetPose(py::module_& m)
+static void DefineSetPose()
 {
-    RecordClass<Slam::CSetPose>(m, "SetPose")
+    RecordClass<Slam::CSetPose>()
         .def_readwrite("Mode", &Slam::CSetPose::Mode)
         .def_readwrite("PoseBodyToWorld", &Slam::CSetPose::PoseBodyToWorld);
 }
 
-void BindSlamTransformationsParams(py::module_& m)
+static void DefineSlamTransformationsParams()
 {
     using Params = Slam::CTransformationsParams;
-    RecordClass<Params>(m, "SlamTransformationsParams")
+    RecordClass<Params>()
         .def_readwrite("CameraSystem", &Params::CameraSystem)
         .def_readwrite("CameraToModule", &Params::CameraToModule)
         .def_readwrite("ModuleToBody", &Params::ModuleToBody)
         .def_readwrite("Body0ToWorld", &Params::Body0ToWorld);
 }
 
-void BindExposureParams(py::module_& m)
+static void DefineExposureParams()
 {
-    RecordClass<CExposureParams>(m, "ExposureParams")
+    RecordClass<CExposureParams>()
         .def_readwrite("ExposureTime", &CExposureParams::ExposureTime)
         .def_readwrite("DigitalGain", &CExposureParams::DigitalGain)
         .def_readwrite("AnalogGain", &CExposureParams::AnalogGain);
 }
 
-void BindSensorControlParams(py::module_& m)
+static void DefineSensorControlParams()
 {
-    RecordClass<CSensorControlParams, CExposureParams>(m, "SensorControlParams")
+    RecordClass<CSensorControlParams, CExposureParams>()
         .def_readwrite("AutoControl", &CSensorControlParams::AutoControl)
         .def("GetRoiParams", [](const CSensorControlParams& p) { return CSensorControlROIParamsPy(p.ROIParams); })
         .def("SetRoiParams", [](CSensorControlParams& p, const CSensorControlROIParamsPy& roi) { p.ROIParams = roi; });
 }
 
-void BindDeviceParams(py::module_& m)
+static void DefineDeviceParams()
 {
-    RecordClass<CDeviceParams>(m, "DeviceParams")
+    RecordClass<CDeviceParams>()
         .def_readwrite("GraphXmlPath", &CDeviceParams::GraphXmlPath)
         .def_readwrite("SensorRes", &CDeviceParams::SensorRes)
         .def_readwrite("FPS", &CDeviceParams::FPS)
         .def_readwrite("UartPortName", &CDeviceParams::UartPortName);
 }
 
-void BindDeviceParamsExt(py::module_& m)
+static void DefineDeviceParamsExt()
 {
-    ZelPy::Class<CDeviceParamsExt, CDeviceParams>(m, "DeviceParamsExt")
+    ZelPy::Class<CDeviceParamsExt, CDeviceParams>::Of()
         .def(py::init([] { return CDeviceParamsExt(CDeviceParams()); }))
         .def_readwrite("SimulationMode", &CDeviceParamsExt::SimulationMode)
         .def_readwrite("SimulationInputFolder", &CDeviceParamsExt::SimulationInputFolder)
@@ -309,4 +298,35 @@ void BindDeviceParamsExt(py::module_& m)
         .def_readwrite("IsCalibrationMode", &CDeviceParamsExt::IsCalibrationMode)
         .def_readwrite("BootPath", &CDeviceParamsExt::BootPath)
         .def_readwrite("HwGraphXmlPath", &CDeviceParamsExt::HwGraphXmlPath);
+}
+
+void InitRecords(py::module_&)
+{
+    DefineSensorParams();
+    DefineVoxelFilterParams();
+    DefineChannelControlParams();
+    DefineHwChannel();
+    DefineInjectorParams();
+    DefineCnnLoadParams();
+    DefineAutoExposureParams();
+    DefineCropParams();
+    DefineChannelDimensions();
+    DefineEntityVersion();
+    DefineDisparityParams();
+    DefineTemporalFilterParams();
+    DefineStaticTemporalFilterParams();
+    DefineOutlierRemoveParams();
+    DefineHoleFillFilterParams();
+    DefineBlobFilterParams();
+    DefineCnnImageDescriptor();
+    DefineCevaFields();
+    DefineSynopsysFields();
+    DefineCnnFields();
+    DefineCnnTailHdr();
+    DefineSetPose();
+    DefineSlamTransformationsParams();
+    DefineExposureParams();
+    DefineSensorControlParams();
+    DefineDeviceParams();
+    DefineDeviceParamsExt();
 }

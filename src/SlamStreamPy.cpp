@@ -1,17 +1,15 @@
-#include "ContainersPy.h"
 #include "SlamStreamPy.h"
 
 #include <pybind11/stl.h>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 
 // --- frame -----------------------------------------------------------------------------------------
 
 const ZelDev::CSlamFrame& CSlamFramePy::Frame() const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Slam Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return *FramePtr();
 }
 
@@ -128,7 +126,7 @@ void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool firs
     ZelDev::Slam::CTransformationsParams copy = params;
     const ZelDev::CZelError result = ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); });
     params = copy;
-    ZEL_CHECK(result, "err");
+    ZEL_KIND_CHECK(result);
 }
 
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params) { Init(params, false, false); }
@@ -139,43 +137,41 @@ ZelDev::Slam::CTransformationsParams CSlamStreamPy::TransformationsParams() cons
 {
     ZEL_KIND_GUARD();
     ZelDev::Slam::CTransformationsParams params;
-    ZEL_CHECK(mStream->GetTransformationsParams(params), "err");
+    ZEL_KIND_CHECK(mStream->GetTransformationsParams(params));
     return params;
 }
 
 void CSlamStreamPy::SetSlamPose(const ZelDev::Slam::CSetPose& pose)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetSlamPose(pose), "err");
+    ZEL_KIND_CHECK(mStream->SetSlamPose(pose));
 }
 
 void CSlamStreamPy::LoadSlamMap(const std::string& path)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->LoadSlamMap(path); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->LoadSlamMap(path); }));
 }
 
 void CSlamStreamPy::SaveSlamMap(const std::string& path)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->SaveSlamMap(path); }), "err");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->SaveSlamMap(path); }));
 }
 
 CSlamMapPy CSlamStreamPy::SlamMap() const
 {
     ZEL_KIND_GUARD();
     std::shared_ptr<ZelDev::CSlamMap> map;
-    ZEL_CHECK(mStream->GetSlamMap(map), "err");
+    ZEL_KIND_CHECK(mStream->GetSlamMap(map));
     return CSlamMapPy(std::move(map));
 }
 
 // --- registration ----------------------------------------------------------------------------------
 
-void BindSlamFrame(py::module_& m)
+static void DefineSlamFrame()
 {
-    ZelPy::Class<CSlamFramePy, CBaseFramePy> cls(m, "SlamF");
-    ZelPy::BindEnum<ZelDev::ESlamState>(cls);
-    ZelPy::BindEnum<ZelDev::ESlamInternalState>(cls);
+    auto cls = ZelPy::Class<CSlamFramePy, CBaseFramePy>::Of();
     cls.def(py::init<std::shared_ptr<const ZelDev::CSlamFrame>>());
     cls.def_property_readonly("Pose4x4BodyToWorld", &CSlamFramePy::Pose4x4BodyToWorld);
     cls.def_property_readonly("Pose4x4WorldToBody", &CSlamFramePy::Pose4x4WorldToBody);
@@ -184,18 +180,18 @@ void BindSlamFrame(py::module_& m)
     cls.def_property_readonly("DebugTrace", &CSlamFramePy::DebugTrace);
 }
 
-void BindSlamMapPair(py::module_& m)
+static void DefineSlamMapPair()
 {
-    ZelPy::Class<CSlamMapPairPy> cls(m, "SlamMapPair");
+    auto cls = ZelPy::Class<CSlamMapPairPy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<const ZelDev::CSlamMap::Entry&>());
     cls.def_property_readonly("first", &CSlamMapPairPy::first);
     cls.def_property_readonly("second", &CSlamMapPairPy::second);
 }
 
-void BindSlamMap(py::module_& m)
+static void DefineSlamMap()
 {
-    ZelPy::Class<CSlamMapPy> cls(m, "SlamMap");
+    auto cls = ZelPy::Class<CSlamMapPy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<ZelDev::CSlamMap>>());
     cls.def_property_readonly("size", &CSlamMapPy::size);
@@ -213,12 +209,11 @@ void BindSlamMap(py::module_& m)
     cls.def_property_readonly("Current", &CSlamMapPy::GetCurrent);
 }
 
-void BindSlamStream(py::module_& m)
+static void DefineSlamStream()
 {
     using Slam = CSlamStreamPy;
     using Params = ZelDev::Slam::CTransformationsParams;
-    ZelPy::StreamClass<Slam> stream(m, "SlamS");
-    ZelPy::BindEnum<ZelDev::Slam::ECoordinateSystem>(stream.Class());
+    ZelPy::StreamClass<Slam> stream;
     ZelPy::OwnOperations<Slam> own;
     own.withHandle = false;
     own.beforeGetFrame = [](ZelPy::Class<Slam>& cls) {
@@ -232,4 +227,12 @@ void BindSlamStream(py::module_& m)
     cls.def("LoadSlamMap", &Slam::LoadSlamMap);
     cls.def("SaveSlamMap", &Slam::SaveSlamMap);
     cls.def_property_readonly("SlamMap", &Slam::SlamMap);
+}
+
+void InitSlamStream(py::module_&)
+{
+    DefineSlamFrame();
+    DefineSlamMapPair();
+    DefineSlamMap();
+    DefineSlamStream();
 }

@@ -65,10 +65,10 @@ private:
     std::shared_ptr<ZelDev::CSlamMap> mMap;
 };
 
-class CSlamStreamPy : public CStreamPy<ZelDev::CSlamStream, ZelDev::CSlamFrame, CSlamStreamPy, CSlamFramePy>
+class CSlamStreamPy : public CStreamPy<CSlamStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CSlamStream, ZelDev::CSlamFrame, CSlamStreamPy, CSlamFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CSlamStreamPy() override = default;
 
     void Init(ZelDev::Slam::CTransformationsParams& params);

@@ -1,4 +1,3 @@
-#include "ContainersPy.h"
 #include "StereoStreamPy.h"
 
 #include <cstring>
@@ -7,33 +6,30 @@
 #include <vector>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "Registration.h"
 #include "ZelCommon.h"
 
-// The stereo stream's own operations report a missing stream with the SDK's own text, and a
-// refusal under the name "res".
 void CStereoStreamPy::Init(ZelDev::CStereoImageStream::EOutputFormat format)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }), "res");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }));
 }
 
 void CStereoStreamPy::Start(bool flag)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }), "res");
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }));
 }
 
 void CStereoStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
 {
     ZEL_KIND_GUARD();
-    ZEL_CHECK(mStream->SetCroppingROI(first, second), "res");
+    ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
 CStereoImagePy CStereoFramePy::Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const
 {
-    ZEL_FRAME_GUARD(FramePtr(), "Stereo Frame hasn't initilized");
+    ZEL_FRAME_KIND_GUARD(FramePtr());
     return CStereoImagePy(FrameShare(), (FramePtr()->*side)());
 }
 
@@ -60,7 +56,7 @@ void CStereoFramePy::Save(const std::string& fileName) const
 {
     if (!FramePtr())
     {
-        SaveProblem("Stereo Frame hasn't initilized");
+        SaveProblem(ZelPy::FrameKind<CStereoFramePy>::kNotInitialised);
         return;
     }
     if (!ZelPy::IsPlainFileName(fileName))
@@ -113,9 +109,9 @@ void CStereoFramePy::Save(const std::string& fileName) const
         SaveProblem("Failed in CTiffFile::Write()");
 }
 
-void BindStereoFrame(py::module_& m)
+static void DefineStereoFrame()
 {
-    ZelPy::Class<CStereoFramePy, CBaseFramePy> cls(m, "StereoF");
+    auto cls = ZelPy::Class<CStereoFramePy, CBaseFramePy>::Of();
     cls.def(py::init<>());
     cls.def(py::init<std::shared_ptr<const ZelDev::CStereoImageFrame>>());
     cls.def_property_readonly("LeftFrame", &CStereoFramePy::LeftFrame);
@@ -123,14 +119,19 @@ void BindStereoFrame(py::module_& m)
     cls.def("Save", &CStereoFramePy::Save);
 }
 
-void BindStereoStream(py::module_& m)
+static void DefineStereoStream()
 {
     using Stereo = CStereoStreamPy;
-    ZelPy::StreamClass<Stereo> stream(m, "StereoS");
-    ZelPy::BindEnum<ZelDev::EStereoOutputFormat>(stream.Class());
+    ZelPy::StreamClass<Stereo> stream;
     ZelPy::OwnOperations<Stereo> own;
     own.beforeStart = [](ZelPy::Class<Stereo>& cls) { cls.def("Init", &Stereo::Init); };
     own.beforeGetFrame = [](ZelPy::Class<Stereo>& cls) { cls.def("Start", &Stereo::Start); };
     ZelPy::Class<Stereo>& cls = ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
     cls.def("SetCroppingROI", &Stereo::SetCroppingROI);
+}
+
+void InitStereoStream(py::module_&)
+{
+    DefineStereoFrame();
+    DefineStereoStream();
 }

@@ -26,10 +26,10 @@ private:
     CStereoImagePy Half(ZelDev::CImageFrame* (ZelDev::CStereoImageFrame::*side)() const) const;
 };
 
-class CStereoStreamPy : public CStreamPy<ZelDev::CStereoImageStream, ZelDev::CStereoImageFrame, CStereoStreamPy, CStereoFramePy>
+class CStereoStreamPy : public CStreamPy<CStereoStreamPy>
 {
 public:
-    using CStreamPy<ZelDev::CStereoImageStream, ZelDev::CStereoImageFrame, CStereoStreamPy, CStereoFramePy>::CStreamPy;
+    using CStreamPy::CStreamPy;
     ~CStereoStreamPy() override = default;
 
     void Init(ZelDev::CStereoImageStream::EOutputFormat format);

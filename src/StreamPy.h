@@ -1,9 +1,10 @@
 // The two class templates of the stream wrappers, and the helpers that register their
 // operations on a stream class.
 //
-// CBaseStreamPy<Stream, StreamPy> holds the SDK stream and offers what every stream kind has:
-// Init, Start, Stop, Terminate, State, Record, Snapshot and ChannelID. CStreamPy adds, for the
-// kinds that deliver frames, the frame time-out and the frame request.
+// CBaseStreamPy<StreamPy> holds the SDK stream and offers what every stream kind has: Init,
+// Start, Stop, Terminate, State, Record, Snapshot and ChannelID. CStreamPy<StreamPy> adds, for the
+// kinds that deliver frames, the frame time-out and the frame request. The SDK types come from
+// the kind's row (StreamKinds.h).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingTypes.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"
 #include "StreamKinds.h"
@@ -28,11 +30,11 @@ namespace ZelPy
     ZEL_GUARD(this->mStream, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed",                  \
               ::ZelPy::kStreamNotInitialised)
 
-template <class Stream, class StreamPy>
+template <class StreamPy>
 class CBaseStreamPy
 {
 public:
-    using SdkStream = Stream;
+    using Stream = typename ZelPy::StreamKind<StreamPy>::SdkStream;
     // Whether the kind delivers frames (frame time-out and frame request).
     static constexpr bool kDeliversFrames = false;
 
@@ -117,16 +119,17 @@ protected:
     std::shared_ptr<Stream> mStream;
 };
 
-template <class Stream, class Frame, class StreamPy, class FramePy>
-class CStreamPy : public CBaseStreamPy<Stream, StreamPy>
+template <class StreamPy>
+class CStreamPy : public CBaseStreamPy<StreamPy>
 {
 public:
-    using SdkFrame = Frame;
-    using FrameWrapper = FramePy;
+    using typename CBaseStreamPy<StreamPy>::Stream;
+    using Frame = typename ZelPy::StreamKind<StreamPy>::SdkFrame;
+    using FramePy = typename ZelPy::StreamKind<StreamPy>::FramePy;
     static constexpr bool kDeliversFrames = true;
 
     CStreamPy() = default;
-    explicit CStreamPy(std::shared_ptr<Stream> stream) : CBaseStreamPy<Stream, StreamPy>(std::move(stream)) {}
+    explicit CStreamPy(std::shared_ptr<Stream> stream) : CBaseStreamPy<StreamPy>(std::move(stream)) {}
     CStreamPy(const CStreamPy& other) = default;
     ~CStreamPy() override = default;
 
@@ -156,10 +159,11 @@ namespace ZelPy
     class StreamClass
     {
     public:
-        using Stream = typename StreamPy::SdkStream;
-        using BaseOps = CBaseStreamPy<Stream, StreamPy>;
+        using Stream = typename StreamKind<StreamPy>::SdkStream;
+        using BaseOps = CBaseStreamPy<StreamPy>;
 
-        StreamClass(py::module_& m, const char* name) : mClass(m, name) {}
+        // The class registered for the kind (DeclareStream).
+        StreamClass() : mClass(ZelPy::Class<StreamPy>::Of()) {}
 
         ZelPy::Class<StreamPy>& Class() { return mClass; }
 
@@ -210,6 +214,13 @@ namespace ZelPy
         ZelPy::Class<StreamPy> mClass;
     };
 
+    // Registers the stream class of a kind under the Python name of its row.
+    template <class StreamPy>
+    ZelPy::Class<StreamPy> DeclareStream(py::module_& m)
+    {
+        return ZelPy::Class<StreamPy>(m, StreamKind<StreamPy>::kName);
+    }
+
     // A read-write property over a getter and a setter that share their name.
     template <class Get, class Set, class StreamPy, class... Options>
     void DefOverloadedProperty(ZelPy::Class<StreamPy, Options...>& cls, const char* name,
@@ -226,21 +237,21 @@ namespace ZelPy
     void Property(const ZelDev::Record& params);
 
 // Defines those members in the kind's source: the kind's not-initialised error when the wrapper
-// holds no SDK stream, the SDK's refusal raised.
+// holds no SDK stream, the SDK's refusal raised under the kind's error name.
 #define ZEL_DEFINE_FILTER_PROPERTY(StreamPy, Property, Record)                                             \
     ZelDev::Record StreamPy::Property() const                                                              \
     {                                                                                                      \
         ZEL_KIND_GUARD();                                                                                  \
         ZelDev::Record params;                                                                             \
         ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
-        ZEL_CHECK(filters.Get##Property(params), "err");                                                   \
+        ZEL_KIND_CHECK(filters.Get##Property(params));                                                     \
         return params;                                                                                     \
     }                                                                                                      \
     void StreamPy::Property(const ZelDev::Record& params)                                                  \
     {                                                                                                      \
         ZEL_KIND_GUARD();                                                                                  \
         ZelDev::CDepthFilterControl& filters = *mStream;                                                   \
-        ZEL_CHECK(filters.Set##Property(params), "err");                                                   \
+        ZEL_KIND_CHECK(filters.Set##Property(params));                                                     \
     }
 
 // The disparity parameters, which more than one kind offers.

@@ -1,6 +1,5 @@
 #include "ValueRecordsPy.h"
 
-#include "ContainersPy.h"
 #include "Registration.h"
 
 namespace
@@ -53,9 +52,9 @@ CSensorControlROIParamsPy::CSensorControlROIParamsPy(const ZelDev::CSensorContro
 {
 }
 
-void BindPoint2D(py::module_& m)
+static void DefinePoint2D()
 {
-    ZelPy::Class<CPoint2DPy>(m, "Point2D")
+    ZelPy::Class<CPoint2DPy>::Of()
         .def(py::init<>())
         .def(py::init<uint32_t, uint32_t>())
         .def(py::init<const CPoint2DPy&>())
@@ -63,9 +62,9 @@ void BindPoint2D(py::module_& m)
         .def_property("y", &CPoint2DPy::GetY, &CPoint2DPy::SetY);
 }
 
-void BindPoint2DFloat(py::module_& m)
+static void DefinePoint2DFloat()
 {
-    ZelPy::Class<CPoint2DFloatPy>(m, "Point2DFloat")
+    ZelPy::Class<CPoint2DFloatPy>::Of()
         .def(py::init<>())
         .def(py::init<float, float>())
         .def(py::init<const CPoint2DFloatPy&>())
@@ -73,16 +72,16 @@ void BindPoint2DFloat(py::module_& m)
         .def_property_readonly("Y", &CPoint2DFloatPy::Y);
 }
 
-void BindPoint3DFloat(py::module_& m)
+static void DefinePoint3DFloat()
 {
-    ZelPy::Class<CPoint3DFloatPy> cls(m, "Point3DFloat");
+    auto cls = ZelPy::Class<CPoint3DFloatPy>::Of();
     cls.def(py::init<>()).def(py::init<float, float, float>()).def(py::init<const CPoint3DFloatPy&>());
     BindCoordinates<CPoint3DFloatPy>(cls);
 }
 
-void BindPoint3DRGB(py::module_& m)
+static void DefinePoint3DRGB()
 {
-    ZelPy::Class<C3DRGBPy, CPoint3DFloatPy> cls(m, "Point3DRGB");
+    auto cls = ZelPy::Class<C3DRGBPy, CPoint3DFloatPy>::Of();
     cls.def(py::init<>()).def(py::init<float, float, float, uint8_t, uint8_t, uint8_t, uint8_t>());
     BindCoordinates<C3DRGBPy>(cls);
     cls.def_readonly("R", &C3DRGBPy::R)
@@ -91,23 +90,23 @@ void BindPoint3DRGB(py::module_& m)
         .def_readonly("A", &C3DRGBPy::A);
 }
 
-void BindROIParams(py::module_& m)
+static void DefineROIParams()
 {
-    ZelPy::Class<CROIParamsPy> cls(m, "ROIParams");
+    auto cls = ZelPy::Class<CROIParamsPy>::Of();
     cls.def(py::init<>()).def(py::init<uint32_t, uint32_t, uint32_t, uint32_t>());
     BindCorners<decltype(cls), CROIParamsPy>(cls);
 }
 
-void BindSensorControlROIParams(py::module_& m)
+static void DefineSensorControlROIParams()
 {
-    ZelPy::Class<CSensorControlROIParamsPy> cls(m, "SensorControlROIParams");
+    auto cls = ZelPy::Class<CSensorControlROIParamsPy>::Of();
     cls.def(py::init<>()).def_readwrite("UseROI", &CSensorControlROIParamsPy::UseROI);
     BindCorners<decltype(cls), CSensorControlROIParamsPy>(cls);
 }
 
-void BindAlternateProjectorMode(py::module_& m)
+static void DefineAlternateProjectorMode()
 {
-    ZelPy::Class<CAlternateProjectorModePy>(m, "AlternateProjectorMode")
+    ZelPy::Class<CAlternateProjectorModePy>::Of()
         .def(py::init<>())
         .def(py::init([](bool enable, uint32_t pattern, uint32_t flood) {
             return CAlternateProjectorModePy{enable, pattern, flood};
@@ -115,4 +114,15 @@ void BindAlternateProjectorMode(py::module_& m)
         .def_readwrite("AlternateModeEnable", &CAlternateProjectorModePy::AlternateModeEnable)
         .def_readwrite("NumFramesPattern", &CAlternateProjectorModePy::NumFramesPattern)
         .def_readwrite("NumFramesFlood", &CAlternateProjectorModePy::NumFramesFlood);
+}
+
+void InitValueRecords(py::module_&)
+{
+    DefinePoint2D();
+    DefinePoint2DFloat();
+    DefinePoint3DFloat();
+    DefinePoint3DRGB();
+    DefineROIParams();
+    DefineSensorControlROIParams();
+    DefineAlternateProjectorMode();
 }

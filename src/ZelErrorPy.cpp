@@ -2,7 +2,6 @@
 
 #include <pybind11/pybind11.h>
 
-#include "ContainersPy.h"
 #include "Registration.h"
 
 CZelErrorPy::CZelErrorPy() : ZelDev::CZelError(0) {}
@@ -27,9 +26,9 @@ ZelDev::EErrorCodeExt CZelErrorPy::GetCode() const
 
 std::string CZelErrorPy::GetDescription() const { return static_cast<std::string>(*this); }
 
-void BindZelError(py::module_& m)
+void InitZelError(py::module_&)
 {
-    ZelPy::Class<CZelErrorPy>(m, "ZelError")
+    ZelPy::Class<CZelErrorPy>::Of()
         .def(py::init<>())
         .def(py::init([](ZelDev::EErrorCodeExt code) { return CZelErrorPy(ZelDev::CZelError(static_cast<int>(code))); }))
         .def(py::init<ZelDev::EErrorCodeExt, std::string>())

@@ -1,5 +1,3 @@
-#include "ContainersPy.h"
-
 #include "ZelSensorPy.h"
 
 #include <array>
@@ -9,7 +7,6 @@
 #include <utility>
 
 #include "CallbackPy.h"
-#include "EnumsPy.h"
 #include "GuardedCall.h"
 #include "Registration.h"
 
@@ -439,42 +436,32 @@ void CZelSensorPy::Register(ConnectionCallable callback)
 // Stream factories. Each refuses a sensor object without SDK sensor, then keeps what the SDK
 // gives (an empty handle included) in its kind's slot and wraps it.
 
-#define ZEL_SENSOR_FACTORY(StreamPy, Factory, Parameters, SdkCall)                                        \
-    StreamPy CZelSensorPy::Factory Parameters                                                            \
+// `Factory` returns the stream class of its kind's row (StreamKinds.h); `Arguments` are those of
+// the SDK sensor's factory of the same name.
+#define ZEL_SENSOR_FACTORY(Factory, Parameters, Arguments)                                                \
+    ZelPy::KindOfFactory::Factory CZelSensorPy::Factory Parameters                                        \
     {                                                                                                    \
+        using StreamPy = ZelPy::KindOfFactory::Factory;                                                  \
         ZEL_SENSOR_GUARD();                                                                              \
-        return Keep<StreamPy>(mStreams.Slot<StreamPy>(), mSensor->SdkCall);                              \
+        return Keep<StreamPy>(mStreams.Slot<StreamPy>(), mSensor->Factory Arguments);                    \
     }
 
-ZEL_SENSOR_FACTORY(CDepthStreamPy, CreateDepthStream, (unsigned int iChannelID),
-                   CreateDepthStream(iChannelID))
-ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (), CreateImageStream(kAnyChannel))
-ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (unsigned int channelId),
-                   CreateImageStream(channelId))
-ZEL_SENSOR_FACTORY(CImageStreamPy, CreateImageStream, (const std::string& name), CreateImageStream(name))
-ZEL_SENSOR_FACTORY(CStereoStreamPy, CreateStereoStream, (unsigned int iChannelID),
-                   CreateStereoStream(iChannelID))
-ZEL_SENSOR_FACTORY(CImuStreamPy, CreateImuStream, (unsigned int iChannelID), CreateImuStream(iChannelID))
-ZEL_SENSOR_FACTORY(CSlamStreamPy, CreateSlamStream, (unsigned int iChannelID),
-                   CreateSlamStream(iChannelID))
-ZEL_SENSOR_FACTORY(CFeaturesTrackingStreamPy, CreateFeaturesTrackingStream, (const std::string& iStreamerName),
-                   CreateFeaturesTrackingStream(iStreamerName))
-ZEL_SENSOR_FACTORY(CPointCloudStreamPy, CreatePointCloudStream, (unsigned int iChannelID),
-                   CreatePointCloudStream(iChannelID))
-ZEL_SENSOR_FACTORY(CHistogramStreamPy, CreateHistogramStream, (unsigned int channelId),
-                   CreateHistogramStream(channelId))
-ZEL_SENSOR_FACTORY(CCnnStreamPy, CreateCnnStream, (const std::string& iStreamerName),
-                   CreateCnnStream(iStreamerName))
-ZEL_SENSOR_FACTORY(CInjectionStreamPy, CreateInjectionStream, (const std::string& iStreamerName),
-                   CreateInjectionStream(iStreamerName))
-ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (),
-                   CreateCnnAppStream(kAnyChannel, std::string()))
-ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (unsigned int channelId),
-                   CreateCnnAppStream(channelId, std::string()))
-ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (unsigned int channelId, const std::string& name),
-                   CreateCnnAppStream(channelId, name))
-ZEL_SENSOR_FACTORY(CCnnAppStreamPy, CreateCnnAppStream, (const std::string& name),
-                   CreateCnnAppStream(name))
+ZEL_SENSOR_FACTORY(CreateDepthStream, (unsigned int iChannelID), (iChannelID))
+ZEL_SENSOR_FACTORY(CreateImageStream, (), (kAnyChannel))
+ZEL_SENSOR_FACTORY(CreateImageStream, (unsigned int channelId), (channelId))
+ZEL_SENSOR_FACTORY(CreateImageStream, (const std::string& name), (name))
+ZEL_SENSOR_FACTORY(CreateStereoStream, (unsigned int iChannelID), (iChannelID))
+ZEL_SENSOR_FACTORY(CreateImuStream, (unsigned int iChannelID), (iChannelID))
+ZEL_SENSOR_FACTORY(CreateSlamStream, (unsigned int iChannelID), (iChannelID))
+ZEL_SENSOR_FACTORY(CreateFeaturesTrackingStream, (const std::string& iStreamerName), (iStreamerName))
+ZEL_SENSOR_FACTORY(CreatePointCloudStream, (unsigned int iChannelID), (iChannelID))
+ZEL_SENSOR_FACTORY(CreateHistogramStream, (unsigned int channelId), (channelId))
+ZEL_SENSOR_FACTORY(CreateCnnStream, (const std::string& iStreamerName), (iStreamerName))
+ZEL_SENSOR_FACTORY(CreateInjectionStream, (const std::string& iStreamerName), (iStreamerName))
+ZEL_SENSOR_FACTORY(CreateCnnAppStream, (), (kAnyChannel, std::string()))
+ZEL_SENSOR_FACTORY(CreateCnnAppStream, (unsigned int channelId), (channelId, std::string()))
+ZEL_SENSOR_FACTORY(CreateCnnAppStream, (unsigned int channelId, const std::string& name), (channelId, name))
+ZEL_SENSOR_FACTORY(CreateCnnAppStream, (const std::string& name), (name))
 
 #undef ZEL_SENSOR_FACTORY
 
@@ -491,19 +478,14 @@ namespace
     }
 }
 
-void BindZelSensor(py::module_& m)
+void InitZelSensor(py::module_&)
 {
     using Sensor = CZelSensorPy;
     using MapUintPoint = std::map<unsigned int, CPoint2DPy>;
     const auto anyChannel = py::arg("iChannelID") = kAnyChannel;
     const auto anyStreamer = py::arg("iStreamerName") = std::string();
 
-    ZelPy::Class<Sensor> sensor(m, "ZelSensor");
-    ZelPy::BindEnum<ZelDev::ESensorState>(sensor);
-    ZelPy::BindEnum<ZelDev::ESensorTemperatureType>(sensor);
-    ZelPy::BindEnum<ZelDev::EConnectionState>(sensor);
-    ZelPy::BindEnum<ZelDev::EProjectorLevel>(sensor);
-    ZelPy::BindEnum<ZelDev::EProjectors>(sensor);
+    auto sensor = ZelPy::Class<Sensor>::Of();
     sensor.def(py::init<const std::string&>())
         .def("Init", py::overload_cast<>(&Sensor::Init))
         .def("Init", py::overload_cast<CHwInformationPy&>(&Sensor::Init))

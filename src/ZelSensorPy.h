@@ -14,6 +14,7 @@
 
 #include <pybind11/numpy.h>
 
+#include "BindingTypes.h"
 #include "CalibrationPy.h"
 #include "HwInformationPy.h"
 #include "StreamsPy.h"
@@ -36,9 +37,9 @@ namespace ZelPy
         ~CStreamSlots() { Release(); }
 
         template <class Kind>
-        std::shared_ptr<typename Kind::SdkStream>& Slot()
+        std::shared_ptr<typename StreamKind<Kind>::SdkStream>& Slot()
         {
-            return std::get<std::shared_ptr<typename Kind::SdkStream>>(mSlots);
+            return std::get<std::shared_ptr<typename StreamKind<Kind>::SdkStream>>(mSlots);
         }
 
         // Drops the streams, from the last slot to the first.
@@ -51,7 +52,7 @@ namespace ZelPy
             (DropShare(std::get<sizeof...(I) - 1 - I>(mSlots)), ...);
         }
 
-        std::tuple<std::shared_ptr<typename StreamPy::SdkStream>...> mSlots;
+        std::tuple<std::shared_ptr<typename StreamKind<StreamPy>::SdkStream>...> mSlots;
     };
 }
 
