@@ -114,30 +114,6 @@ class Unreachable(Exception):
 NO_PYTHON_VALUE = {"CPoint3DPy<short, LessFunctorShort>"}
 
 
-# Types the docstrings spell in C++ because their Python class was registered after the signature
-# was made (containers are registered ahead of every class), and the class path they stand for.
-CPP_NAMES = {
-    "CROIParamsPy": "ROIParams",
-    "CHistogramROIPy": "HistogramROI",
-    "CPoint2DPy": "Point2D",
-    "CPoint3DPy<float, ZelDev::LessFunctorFloat>": "Point3DFloat",
-    "C3DRGBPy": "Point3DRGB",
-    "CRecognizedFacePy": "RecognizedFace",
-    "CDetectedObjectPy": "DetectedObject",
-    "CFeaturesTrackingParsedDataPy": "FeaturesTrackingParsedData",
-    "CFeaturesTrackingProcessedDataPy": "FeaturesTrackingProcessedData",
-    "CCalibrationOneSensorDataPy": "CalibrOneSensorData",
-    "ZelDev::EImageFormat": "EImageFormat.EImageFormat",
-    "ZelDev::EImuType": "ImuF.EImuType",
-    "ZelDev::CEntityVersion": "EEntityVersion",
-    "ZelDev::CEntityVersion::EEntitiesID": "EEntityVersion.EEntityVersionID",
-    "ZelDev::CChannelControlParams": "ChannelControlParams",
-    "ZelDev::CHwChannel": "HwChannel",
-    "ZelDev::CSensorParams": "SensorParams",
-    "ZelDev::CInjectorParams": "InjectorParams",
-    "ZelDev::Slam::ECoordinateSystem": "SlamS.ECoordinateSystem",
-}
-
 # Valid values of the plain parameter types, made anew for each call.
 PLAIN = {
     "int": lambda: 0,
@@ -212,9 +188,7 @@ class Samples:
             return [PLAIN[fixed.group(1)]()] * int(fixed.group(2))
         if type_text.startswith("ZelStreamsPyth."):
             return self.of(type_text[len("ZelStreamsPyth."):])
-        if type_text in CPP_NAMES:
-            return self.of(CPP_NAMES[type_text])
-        if type_text in NO_PYTHON_VALUE or (type_text.startswith("ZelDev::") and type_text not in CPP_NAMES):
+        if type_text in NO_PYTHON_VALUE or type_text.startswith("ZelDev::"):
             raise Unreachable(type_text)
         raise AssertionError(f"no value known for the parameter type {type_text!r}")
 
