@@ -11,7 +11,7 @@ bash scripts/setup.sh
 echo "== compiled tests"
 cmake_bin=.venv/bin/cmake
 "$cmake_bin" -S . -B build/cpp -G Ninja -DZEL_BUILD_MODULE=OFF -DZEL_BUILD_CPP_TESTS=ON \
-  -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 "$cmake_bin" --build build/cpp -j "$jobs" >/dev/null
 (cd build/cpp && ../../.venv/bin/ctest --output-on-failure -j "$jobs")
 
