@@ -17,12 +17,14 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "StreamKinds.h"
 #include "ValueRecordsPy.h"
 #include "ZelRecords.h"
 
@@ -89,6 +91,112 @@ namespace pybind11::detail
             if (src == nullptr)
                 return none().release();
             return cast(*src, policy, parent);
+        }
+    };
+}
+
+// The stream and frame classes convert through the library's class record looked up once: the
+// library's own conversion looks the record up by the C++ type for every `self`, every argument
+// and every result, and each lookup first misses in the module's table of local classes (the
+// containers) before it finds the class in the shared one. A class's record lives as long as
+// its Python class, so the pointer stays valid for the life of the module.
+//
+// Like the opaque declarations below, this conversion must be the one every source sees before
+// it converts any of these classes (one definition per type in the whole module): this header is
+// included by every header of the module that uses the binding library, ahead of any use.
+//
+// It relies on the binding library's internals of the 2.13 series (type_caster_generic, the
+// class record and polymorphic_type_hook), which the module is pinned to.
+namespace ZelPy
+{
+    namespace py = pybind11;
+
+    // The binding library's record of the Python class registered for T (exactly T), looked up
+    // until the class is registered and then kept; null before that. Under the interpreter lock.
+    template <class T>
+    py::detail::type_info* ClassRecord()
+    {
+        static py::detail::type_info* record = nullptr;
+        if (record == nullptr)
+            record = py::detail::get_type_info(typeid(T));
+        return record;
+    }
+
+    // The same, for a class that must be registered by now: the library's error otherwise.
+    template <class T>
+    const py::detail::type_info* RegisteredClass()
+    {
+        if (const py::detail::type_info* record = ClassRecord<T>())
+            return record;
+        return py::detail::get_type_info(typeid(T), true);
+    }
+
+    // Whether T is one of the stream or frame classes (the rows of StreamKinds.h).
+    template <class T>
+    inline constexpr bool kCachedRecord = false;
+#define ZEL_CACHED_RECORD(Class, ...)                                                                      \
+    template <>                                                                                            \
+    inline constexpr bool kCachedRecord<Class> = true;
+    ZEL_STREAM_KINDS(ZEL_CACHED_RECORD)
+    ZEL_FRAME_KINDS(ZEL_CACHED_RECORD)
+#undef ZEL_CACHED_RECORD
+}
+
+namespace pybind11::detail
+{
+    // The library's conversion of a registered class (type_caster_base), with the class record
+    // kept instead of looked up: the same loading, the same policies, copy and move
+    // constructors. A result whose dynamic type is another class goes the library's own way,
+    // which finds the record of that class.
+    template <typename T>
+    class type_caster<T, enable_if_t<ZelPy::kCachedRecord<T>>> : public type_caster_generic
+    {
+        using Library = type_caster_base<T>;
+
+        // The library's copy and move constructors of T (null where T has none).
+        struct Constructors : Library
+        {
+            static auto Copy(const T* src) { return Library::make_copy_constructor(src); }
+            static auto Move(const T* src) { return Library::make_move_constructor(src); }
+        };
+
+    public:
+        static constexpr auto name = Library::name;
+
+        type_caster() : type_caster_generic(ZelPy::ClassRecord<T>()) { cpptype = &typeid(T); }
+
+        static handle cast(const T& src, return_value_policy policy, handle parent)
+        {
+            if (policy == return_value_policy::automatic || policy == return_value_policy::automatic_reference)
+                policy = return_value_policy::copy;
+            return cast(std::addressof(src), policy, parent);
+        }
+
+        static handle cast(T&& src, return_value_policy, handle parent)
+        {
+            return cast(std::addressof(src), return_value_policy::move, parent);
+        }
+
+        static handle cast(const T* src, return_value_policy policy, handle parent)
+        {
+            const std::type_info* dynamicType = nullptr;
+            polymorphic_type_hook<T>::get(src, dynamicType);
+            const type_info* record = ZelPy::ClassRecord<T>();
+            if ((dynamicType != nullptr && !same_type(typeid(T), *dynamicType)) || record == nullptr)
+                return Library::cast(src, policy, parent);
+            return type_caster_generic::cast(src, policy, parent, record, Constructors::Copy(src),
+                                             Constructors::Move(src));
+        }
+
+        template <typename U>
+        using cast_op_type = detail::cast_op_type<U>;
+
+        operator T*() { return static_cast<T*>(value); }
+        operator T&()
+        {
+            if (!value)
+                throw reference_cast_error();
+            return *static_cast<T*>(value);
         }
     };
 }

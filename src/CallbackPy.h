@@ -89,15 +89,6 @@ namespace ZelPy
         throw ZelDev::CException(code, name, place.file, place.line, ZelDev::kLogSource, text);
     }
 
-    // The binding library's record of the Python class registered for T (exactly T), looked up
-    // once. Under the interpreter lock.
-    template <class T>
-    const py::detail::type_info* RegisteredClass()
-    {
-        static const py::detail::type_info* const record = py::detail::get_type_info(typeid(T), true);
-        return record;
-    }
-
     // A new Python object of class T that owns a T made in place from `args`: the value is
     // neither copied nor moved on its way to Python. Under the interpreter lock.
     //

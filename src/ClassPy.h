@@ -20,6 +20,8 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -147,6 +149,12 @@ namespace ZelPy
             py::setattr(type, "__init__", method);
         }
 
+        // Whether a class derives from std::enable_shared_from_this (the library sets up its
+        // holder otherwise).
+        template <class U>
+        std::true_type SharesFromThis(const std::enable_shared_from_this<U>*);
+        std::false_type SharesFromThis(const void*);
+
         // The base classes whose constructors are guarded once their members are registered.
         inline std::vector<py::handle>& BasesToGuard()
         {
@@ -175,6 +183,8 @@ namespace ZelPy
         Class(py::handle scope, const char* name, const Extra&... extra) : Base(scope, name, extra...)
         {
             (GuardBase<Options>(), ...);
+            if constexpr (kDefaultHolder)
+                ClassRecord<T>()->init_instance = &InitInstance;
         }
 
         // The class registered for T, to add members to.
@@ -231,6 +241,34 @@ namespace ZelPy
 
     private:
         explicit Class(py::handle type) : Base(type, py::object::borrowed_t{}) {}
+
+        using Holder = typename Base::holder_type;
+        static constexpr bool kDefaultHolder =
+            std::is_same_v<Holder, std::unique_ptr<T>> &&
+            !decltype(ClassDetail::SharesFromThis(std::declval<T*>()))::value;
+
+        // The set-up of a new object of the class once its value is in place, as the library's
+        // own (class_::init_instance of the 2.13 series, for its default holder) does it, with the
+        // class record kept instead of looked up by the C++ type for every object: the object is
+        // registered at its value's address, and its holder takes the holder handed over or, when
+        // the object owns its value, the value.
+        static void InitInstance(py::detail::instance* instance, const void* holder)
+        {
+            auto valueAndHolder = instance->get_value_and_holder(ClassRecord<T>());
+            if (!valueAndHolder.instance_registered())
+            {
+                py::detail::register_instance(instance, valueAndHolder.value_ptr(), valueAndHolder.type);
+                valueAndHolder.set_instance_registered();
+            }
+            if (holder)
+                new (std::addressof(valueAndHolder.template holder<Holder>()))
+                    Holder(std::move(*const_cast<Holder*>(static_cast<const Holder*>(holder))));
+            else if (instance->owned)
+                new (std::addressof(valueAndHolder.template holder<Holder>())) Holder(valueAndHolder.template value_ptr<T>());
+            else
+                return;
+            valueAndHolder.set_holder_constructed();
+        }
 
         template <class Option>
         static void GuardBase()

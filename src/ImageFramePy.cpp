@@ -70,10 +70,17 @@ namespace ZelPy
         int GetPixelBuffer(PyObject* exporter, Py_buffer* view, int flags)
         {
             view->obj = nullptr;
+            // The slot is the frame class's, so the exporter is an object of that class or of a
+            // Python subclass of it: its value is reached through the class record, without a
+            // conversion. An object whose constructor never ran has no value; it holds no image.
             std::optional<PixelSpan> pixels;
             try
             {
-                pixels = pybind11::handle(exporter).cast<const FramePy&>().Pixels();
+                const auto* frame = static_cast<const FramePy*>(reinterpret_cast<pybind11::detail::instance*>(exporter)
+                                                                    ->get_value_and_holder(RegisteredClass<FramePy>())
+                                                                    .value_ptr());
+                if (frame)
+                    pixels = frame->Pixels();
             }
             catch (const std::exception& e)
             {

@@ -9,6 +9,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
+from child_process import run_script
 from conftest import expect_error, expect_invalid_frame
 from stream_kinds import FORMATS, check_tiff_layout, pattern, pixel_values, poll, poll_stream, read_tiff, sensor
 
@@ -45,6 +46,33 @@ def test_image_object_without_image_refuses_its_properties(cls, prop):
 def test_buffer_request_without_image_is_a_clear_python_error(cls, take):
     with pytest.raises(BufferError, match=IMAGE_TEXT):
         take(getattr(zel, cls)())
+
+
+@pytest.mark.parametrize("cls", ["ImageF", "StereoImageF"])
+@pytest.mark.parametrize("take", ["memoryview", "bytes"])
+@pytest.mark.parametrize("subclass", [False, True], ids=["class", "python subclass"])
+def test_buffer_request_on_an_object_never_constructed_is_a_clear_python_error(cls, take, subclass):
+    # An object made by __new__ alone has no value at all; the request must neither read nor
+    # allocate one. Run apart: a fault here reads memory that was never set.
+    run_script(f"""
+        import pytest
+        import ZelStreamsPyth as zel
+        cls = zel.{cls}
+        if {subclass}:
+            cls = type("Mine", (cls,), {{}})
+        target = cls.__new__(cls)
+        with pytest.raises(BufferError, match="{IMAGE_TEXT}: the frame object holds no image"):
+            {take}(target)
+        print("ok")
+    """, timeout=60)
+
+
+@pytest.mark.parametrize("cls", ["ImageF", "StereoImageF"])
+def test_python_subclass_of_an_image_class_exports_through_its_base(cls):
+    mine = type("Mine", (getattr(zel, cls),), {})()
+    with pytest.raises(BufferError, match=IMAGE_TEXT):
+        memoryview(mine)
+    expect_invalid_frame(lambda: mine.Width, IMAGE_TEXT)
 
 
 def test_no_python_value_makes_a_frame_from_an_sdk_handle():
