@@ -92,35 +92,22 @@ namespace ZelPy
     // A new Python object of class T that owns a T made in place from `args`: the value is
     // neither copied nor moved on its way to Python. Under the interpreter lock.
     //
-    // A class with the library's default holder (a unique_ptr) is set up here as the library's
-    // own initialisation does it, with the class record looked up once: the library would look
-    // the class up by its C++ type again for every object, and search its registered objects
-    // for one at the address of the value just allocated, which cannot exist.
+    // The object is set up as the library's own conversion of an owned pointer does it (value in
+    // place, owned, then the class's set-up, which for the module's classes uses the class record
+    // kept by ZelPy::Class), without that conversion's search of its registered objects for one at
+    // the address of the value just allocated, which cannot exist.
     template <class T, class... A>
     py::object NewObject(A&&... args)
     {
         const py::detail::type_info* record = RegisteredClass<T>();
         std::unique_ptr<T> value(new T(std::forward<A>(args)...));
-        if (!record->default_holder)
-        {
-            auto object = py::reinterpret_steal<py::object>(py::detail::type_caster_generic::cast(
-                value.get(), py::return_value_policy::take_ownership, py::handle(), record, nullptr, nullptr));
-            if (!object)
-                throw py::error_already_set();
-            value.release();
-            return object;
-        }
         auto object = py::reinterpret_steal<py::object>(py::detail::make_new_instance(record->type));
         if (!object)
             throw py::error_already_set();
         auto* instance = reinterpret_cast<py::detail::instance*>(object.ptr());
-        auto holder = instance->get_value_and_holder(record);
-        holder.value_ptr() = value.get();
-        py::detail::register_instance(instance, holder.value_ptr(), record);
-        holder.set_instance_registered();
-        new (std::addressof(holder.holder<std::unique_ptr<T>>())) std::unique_ptr<T>(value.release());
-        holder.set_holder_constructed();
         instance->owned = true;
+        instance->get_value_and_holder(record).value_ptr() = value.release();
+        record->init_instance(instance, nullptr);
         return object;
     }
 
