@@ -98,13 +98,16 @@ namespace
         frame = FramePy(std::move(result));
     }
 
-    // Replaces the stream kept in a slot and wraps the new one.
+    // Replaces the stream kept in a slot and wraps the new one. The wrapper is made before the
+    // previous stream is let go: letting go may release the interpreter lock, and another thread
+    // may then put its own stream into the slot.
     template <typename StreamPy, typename Stream>
     StreamPy Keep(std::shared_ptr<Stream>& slot, std::shared_ptr<Stream> created)
     {
+        StreamPy wrapped(created);
         std::shared_ptr<Stream> previous = std::exchange(slot, std::move(created));
         ZelPy::DropShare(previous);
-        return StreamPy(slot);
+        return wrapped;
     }
 }
 

@@ -71,7 +71,6 @@ namespace ZelSim
         {
             std::lock_guard<std::mutex> lock(mMutex);
             settings = mSettings;
-            mDeliveryThread = std::this_thread::get_id();
         }
         using Clock = std::chrono::steady_clock;
         const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -106,9 +105,6 @@ namespace ZelSim
                 break;
         }
         spare.reset();
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mDeliveryThread == std::this_thread::get_id())
-            mDeliveryThread = std::thread::id();
     }
 
 }

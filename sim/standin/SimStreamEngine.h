@@ -200,12 +200,6 @@ namespace ZelSim
             return e;
         }
 
-        bool OnDeliveryThread()
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            return mDeliveryThread == std::this_thread::get_id();
-        }
-
     private:
         // With `lock` held: waits until the run has a frame for a request.
         CZelError AwaitFrame(std::unique_lock<std::mutex>& lock);
@@ -223,7 +217,6 @@ namespace ZelSim
         // Changed under the lock; the delivery thread also reads it without.
         std::atomic<uint64_t> mGeneration{0};
         EventThread mThread;
-        std::thread::id mDeliveryThread;
         std::atomic<uint32_t> mFrameCount{0};
         std::shared_ptr<const ZelDev::CBaseFrame> mLatest;
         uint64_t mLatestSeq = 0;
@@ -328,6 +321,33 @@ namespace ZelSim
         LiveToken mToken{"stream"};
     };
 
+    // Marks, on the thread that makes it, a call of one stream's callback while it runs. A
+    // "Register" made inside such a call must not wait for the calls in flight, which include its
+    // own; a stream restarted from its callback delivers on a new thread while the call goes on
+    // on the old one, so the delivery thread alone does not tell.
+    class CallbackCall
+    {
+    public:
+        explicit CallbackCall(const void* stream) : mStream(stream), mOuter(tInnermost) { tInnermost = this; }
+        ~CallbackCall() { tInnermost = mOuter; }
+        CallbackCall(const CallbackCall&) = delete;
+        CallbackCall& operator=(const CallbackCall&) = delete;
+
+        // Whether this thread is inside a call of the callback of `stream`.
+        static bool Inside(const void* stream)
+        {
+            for (const CallbackCall* call = tInnermost; call != nullptr; call = call->mOuter)
+                if (call->mStream == stream)
+                    return true;
+            return false;
+        }
+
+    private:
+        const void* const mStream;
+        CallbackCall* const mOuter;
+        static inline thread_local CallbackCall* tInnermost = nullptr;
+    };
+
     // A stream that delivers frames: the frame request and the callback.
     template <class Stream>
     class SimFrameStream : public SimBaseStream<Stream>
@@ -365,14 +385,15 @@ namespace ZelSim
             return this->mEngine->Poll(frame);
         }
 
-        // Returns once no call of the callback it replaces is running (unless called from
-        // that callback). Calls that start after the replacement do not hold it up.
+        // Returns once no call of the callback it replaces is running; called from inside a call
+        // of this stream's callback, at once. Calls that start after the replacement do not hold
+        // it up.
         CZelError Register(Callback callback, int32_t flags) override
         {
             CZelError e = Call(Base::Op("Register"), {callback ? "set" : "empty", Arg(flags)});
             if (Failed(e))
                 return e;
-            const bool wait = !this->mEngine->OnDeliveryThread();
+            const bool wait = !CallbackCall::Inside(this);
             auto next = callback ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
             std::unique_lock<std::mutex> lock(mCallbackMutex);
             auto previous = std::exchange(mCallback, std::move(next));
@@ -406,6 +427,7 @@ namespace ZelSim
                 delivered = std::static_pointer_cast<const F>(frame);
             try
             {
+                const CallbackCall call(this);
                 (*callback)(self, std::move(delivered), Scripted(op));
             }
             catch (...)
