@@ -6,6 +6,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
+from child_process import run_script
 from thread_states import counts, settle, thread_states
 
 WAIT = 10.0  # seconds; generous for the sanitizer run
@@ -84,3 +85,59 @@ def test_streams_started_and_ended_in_turn_leave_no_thread_state_or_thread(end):
         while heard.acquire(blocking=False):
             pass
     assert sim.live("stream") == live
+
+
+# What the callable does once its stream has restarted from inside it: unregisters, or unregisters
+# and registers another callable.
+RESTART_THEN = {
+    "unregister": "",
+    "unregister-and-register-another": "s.Register(later)",
+}
+
+
+@pytest.mark.parametrize("then", RESTART_THEN)
+def test_unregistering_from_a_callback_after_restarting_its_stream_returns(then):
+    # The restart moves delivery to a new thread while the call goes on on the old one; an
+    # unregistering that took the old thread for another would wait for its own call. The new run
+    # goes on, and its frames reach the callable registered afterwards.
+    run_script(f"""
+        import threading
+        import ZelSimControl as sim
+        import ZelStreamsPyth as zel
+
+        sim.set_value("stream.fps", 500)
+        stream = zel.ZelSensor("").CreateDepthStream()
+        restarted = []
+        returned = threading.Event()
+        later_frames = []
+        got_later = threading.Event()
+
+        def later(s, frame, error):
+            later_frames.append(frame.FrameIndex)
+            got_later.set()
+
+        def first(s, frame, error):
+            if restarted:
+                return
+            restarted.append(frame.FrameIndex)
+            s.Stop()
+            s.Start()
+            s.GetFrame()  # the new run delivers by now
+            s.Register(None)
+            {RESTART_THEN[then]}
+            returned.set()
+
+        stream.Register(first)
+        stream.Start()
+        assert returned.wait({WAIT}), "the unregistering inside the callable did not return"
+        # Frames of the new run go on: wait for some beyond those around the restart.
+        seen = stream.GetFrame().FrameIndex
+        while stream.GetFrame().FrameIndex < seen + 5:
+            pass
+        if {bool(RESTART_THEN[then])}:
+            assert got_later.wait({WAIT}), "the callable registered afterwards got no frame"
+            assert min(later_frames) > restarted[0]
+        stream.Stop()
+        stream.Register(None)
+        print("ok")
+    """, timeout=60)

@@ -9,6 +9,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
+from thread_states import counts, settle
 
 S = zel.ZelSensor
 ANY = 4294967295
@@ -434,3 +435,28 @@ def test_two_depth_streams_of_one_sensor_both_deliver_frames():
     finally:
         first.Stop()
         second.Stop()
+
+
+@pytest.mark.parametrize("factory", ["CreateDepthStream", "CreateImuStream"])
+def test_factory_called_from_two_threads_returns_each_its_own_stream(factory):
+    # Replacing the slot's stream lets go of the interpreter lock while the previous stream ends,
+    # and the other thread puts its own stream into the slot meanwhile.
+    sensor = S("sim")
+    wrong = {}
+
+    def create(channel):
+        create_stream = getattr(sensor, factory)
+        mismatches = 0
+        for _ in range(3000):
+            mismatches += create_stream(channel).ChannelID != str(channel)
+        wrong[channel] = mismatches
+
+    before = counts()
+    threads = [threading.Thread(target=create, args=(channel,)) for channel in (1, 2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert wrong == {1: 0, 2: 0}
+    # A joined thread may still be ending: later tests count the process's threads.
+    assert settle(before) == before
