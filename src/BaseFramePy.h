@@ -1,5 +1,5 @@
-// The frame base ("BaseF"): the SDK frame as its common part, and the twelve metadata reads that
-// every frame class shares.
+// The frame base ("BaseF"): the SDK frame as its common part, and the metadata reads that every
+// frame class shares.
 #pragma once
 
 #include <cstdint>

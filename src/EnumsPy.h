@@ -1,7 +1,7 @@
 // The SDK's enumerations as Python enumerations: one table per enumeration with its Python name
 // and its values in registration order, and the helpers that register an enumeration inside the
-// class that holds it. Thirteen enumerations belong to no class of the interface; each of those
-// is held by an empty class of its own (a scope class) that only serves as its namespace.
+// class that holds it. An enumeration that belongs to no class of the interface is held by an
+// empty class of its own (a scope class) that only serves as its namespace.
 #pragma once
 
 #include <pybind11/pybind11.h>

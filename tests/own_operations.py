@@ -29,12 +29,12 @@ def own_operation_tests(kind, cases, error="err"):
     @pytest.mark.parametrize("call", [case[1] for case in cases], ids=ids)
     def refuse_a_stream_without_sdk_stream(call):
         parts = expect_not_initialised(lambda: call(stream_class()), text)
-        assert parts["file"].endswith(source)
+        assert parts["file"] == source
         assert not sim.journal()  # nothing reached the device
         # A factory that gets no stream from the SDK gives the same object.
         sim.empty(factory_op(kind))
         parts = expect_not_initialised(lambda: call(make()), text)
-        assert parts["file"].endswith(source)
+        assert parts["file"] == source
         assert not sim.journal(sdk)
 
     @pytest.mark.parametrize("call, op, args", [case[1:] for case in cases], ids=ids)
@@ -50,7 +50,7 @@ def own_operation_tests(kind, cases, error="err"):
         stream = make()
         sim.fail(sdk + op, REFUSED, REFUSAL_TEXT)
         parts = expect_error(lambda: call(stream), error, REFUSED, REFUSAL_TEXT)
-        assert parts["file"].endswith(source)
+        assert parts["file"] == source
         assert ops() == [sdk + op]
         call(stream)  # the refusal was scripted for one call: the next one asks again
         assert ops() == [sdk + op] * 2

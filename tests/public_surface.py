@@ -1,5 +1,5 @@
 """The module's public surface as a caller sees it, for the tests that call all of it: every class
-(the classes nested in classes, the 27 containers and the views of a map's keys, values and items
+(the classes nested in classes, the containers and the views of a map's keys, values and items
 included), every callable attribute and property accessor with the parameter types of its overloads
 as its docstring states them, a valid value of each parameter type, an object of each class built
 the ordinary way, and a runner that makes a list of calls in child processes and survives a call

@@ -14,30 +14,30 @@ class Kind(NamedTuple):
     sdk: str  # the SDK stream class, as the stand-in's journal names it
     factory: str  # the sensor's factory
     args: tuple  # the factory's usual arguments
-    source: str  # the binding's source file that its exceptions name
+    source: str  # the binding's source file that its exceptions name, from the top of the tree
     text: str  # the not-initialised text of its own operations and of "Register"
 
 
 # Python class -> its kind.
 KINDS = {
-    "PointCloudS": Kind("CPointCloudStream", "CreatePointCloudStream", (), "PointCloudStreamPy.cpp",
+    "PointCloudS": Kind("CPointCloudStream", "CreatePointCloudStream", (), "src/PointCloudStreamPy.cpp",
                         "PointCloud Stream hasn't initilized"),
-    "HistogramS": Kind("CHistogramStream", "CreateHistogramStream", (0,), "HistogramStreamPy.cpp",
+    "HistogramS": Kind("CHistogramStream", "CreateHistogramStream", (0,), "src/HistogramStreamPy.cpp",
                        "Histogram Stream hasn't initilized"),
-    "DepthS": Kind("CDepthStream", "CreateDepthStream", (), "DepthStreamPy.cpp", "Depth Stream hasn't initilized"),
-    "ImageS": Kind("CImageStream", "CreateImageStream", (), "ImageStreamPy.cpp", "Image Stream hasn't initilized"),
+    "DepthS": Kind("CDepthStream", "CreateDepthStream", (), "src/DepthStreamPy.cpp", "Depth Stream hasn't initilized"),
+    "ImageS": Kind("CImageStream", "CreateImageStream", (), "src/ImageStreamPy.cpp", "Image Stream hasn't initilized"),
     # The stereo stream reports the SDK's own text.
-    "StereoS": Kind("CStereoImageStream", "CreateStereoStream", (), "StereoStreamPy.cpp",
+    "StereoS": Kind("CStereoImageStream", "CreateStereoStream", (), "src/StereoStreamPy.cpp",
                     "Service should be initialized for requested operation"),
-    "SlamS": Kind("CSlamStream", "CreateSlamStream", (), "SlamStreamPy.cpp", "Slam Stream hasn't initilized"),
+    "SlamS": Kind("CSlamStream", "CreateSlamStream", (), "src/SlamStreamPy.cpp", "Slam Stream hasn't initilized"),
     "FeaturesTrackingS": Kind("CFeaturesTrackingStream", "CreateFeaturesTrackingStream", (),
-                              "FeaturesTrackingStreamPy.cpp", "FeaturesTracking Stream hasn't initilized"),
-    "ImuS": Kind("CImuStream", "CreateImuStream", (), "ImuStreamPy.cpp", "Imu Stream hasn't initilized"),
-    "InjectionS": Kind("CInjectionStream", "CreateInjectionStream", (), "InjectionStreamPy.cpp",
+                              "src/FeaturesTrackingStreamPy.cpp", "FeaturesTracking Stream hasn't initilized"),
+    "ImuS": Kind("CImuStream", "CreateImuStream", (), "src/ImuStreamPy.cpp", "Imu Stream hasn't initilized"),
+    "InjectionS": Kind("CInjectionStream", "CreateInjectionStream", (), "src/InjectionStreamPy.cpp",
                        "Injection Stream hasn't initilized"),
-    "CnnAppS": Kind("CCnnAppStream", "CreateCnnAppStream", (), "CnnAppStreamPy.cpp",
+    "CnnAppS": Kind("CCnnAppStream", "CreateCnnAppStream", (), "src/CnnAppStreamPy.cpp",
                     "CnnApp Stream hasn't initilized"),
-    "CnnS": Kind("CCnnStream", "CreateCnnStream", (), "CnnStreamPy.cpp", "Stream didn't initilized"),
+    "CnnS": Kind("CCnnStream", "CreateCnnStream", (), "src/CnnStreamPy.cpp", "Stream didn't initilized"),
 }
 
 # The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the

@@ -210,7 +210,7 @@ FRAME_PROPERTIES = ["FaceData", "ObjectData", "Classification", "Segmentation", 
 def test_frame_without_frame_refuses_every_result(prop):
     for frame in (zel.CnnAppF(), poll_empty("CnnAppS")):
         parts = expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
-        assert parts["file"].endswith("CnnAppStreamPy.cpp")
+        assert parts["file"] == "src/CnnAppStreamPy.cpp"
 
 
 @pytest.mark.parametrize("prop", FRAME_PROPERTIES)

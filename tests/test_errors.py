@@ -27,7 +27,7 @@ def test_message_format_and_log_record(code, name, message, expected):
     else:
         assert text.endswith(". Additional Log: " + exp_log)
     parts = parse_error(text)
-    assert parts["file"].endswith("ZelSimControl.cpp") and parts["line"] > 0
+    assert parts["file"] == "sim/control/ZelSimControl.cpp" and parts["line"] > 0
 
     # Exactly one record, with severity 4 and the streams source, holding the same text.
     assert sim.log_records() == [(4, "ZelDev-Streams", text)]

@@ -89,7 +89,7 @@ def test_frame_without_sdk_frame_refuses_its_properties(prop):
     # A frame object made by Python, and one polled when the SDK succeeds without a frame.
     for frame in (F(), poll_empty("FeaturesTrackingS")):
         parts = expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
-        assert parts["file"].endswith("FeaturesTrackingStreamPy.cpp")
+        assert parts["file"] == "src/FeaturesTrackingStreamPy.cpp"
         # Nothing is cached: the next read refuses again.
         expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
 

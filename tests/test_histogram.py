@@ -99,7 +99,7 @@ def test_a_viewed_element_is_not_moved_or_freed_under_its_view():
 def test_frame_without_frame_refuses_its_histograms():
     frame = poll_empty("HistogramS")
     parts = expect_invalid_frame(lambda: frame.Histograms, HISTOGRAM_TEXT)
-    assert parts["file"].endswith("HistogramStreamPy.cpp")
+    assert parts["file"] == "src/HistogramStreamPy.cpp"
     expect_invalid_frame(lambda: frame.Valid, "Frame hasn't initilized")
 
 

@@ -42,7 +42,7 @@ def test_members_in_registration_order():
 def test_argument_count_chooses_between_template_and_own_form(template, own):
     # Without an SDK stream each form names itself by its text.
     parts = expect_not_initialised(lambda: template(I()), STREAM_TEXT)
-    assert parts["file"].endswith("StreamPy.h")
+    assert parts["file"] == "src/StreamPy.h"
     expect_not_initialised(lambda: own(I()), TEXT)
 
 

@@ -113,7 +113,7 @@ OWN_PROPERTIES = [
 def test_frame_without_frame_refuses_its_own_members(read):
     for frame in (F(), poll_empty("ImuS")):
         parts = expect_invalid_frame(lambda: read(frame), FRAME_TEXT)
-        assert parts["file"].endswith("ImuStreamPy.cpp")
+        assert parts["file"] == "src/ImuStreamPy.cpp"
 
 
 def test_no_python_value_makes_a_frame_from_an_sdk_handle():
@@ -152,7 +152,7 @@ def test_sensors_present_and_missing(types, missing):
         assert xyz(frame.GetSensorData(F.EImuType(type_))) == xyz(data[F.EImuType(type_)])
     for type_ in missing:
         parts = expect_error(lambda: frame.GetSensorData(type_), "eGeneralException", GENERAL, "Internal error")
-        assert parts["file"].endswith("ImuStreamPy.cpp")
+        assert parts["file"] == "src/ImuStreamPy.cpp"
 
 
 def test_missing_sample_text_is_the_sdks_text_for_the_code():

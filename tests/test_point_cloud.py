@@ -174,7 +174,7 @@ def test_frame_without_frame_refuses_every_property_but_bytes_per_format(make):
     assert type(frame) is zel.PointCloudF
     for prop in OWN_PROPERTIES:
         parts = expect_invalid_frame(lambda: getattr(frame, prop), FRAME_TEXT)
-        assert parts["file"].endswith("PointCloudStreamPy.cpp")
+        assert parts["file"] == "src/PointCloudStreamPy.cpp"
     expect_invalid_frame(lambda: frame.FrameIndex, "Frame hasn't initilized")
     assert zel.PointCloudF.BytesPerFormat.fget(frame, SHORT) == 6
 

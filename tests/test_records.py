@@ -144,7 +144,8 @@ def change_first_field(record, defaults):
 
 
 def resolve_all(defaults):
-    """Skips the test when an enumeration it needs is not registered yet."""
+    """Looks up every enumeration the defaults name: one that is not registered fails the test with
+    AttributeError."""
     for default in defaults.values():
         if isinstance(default, Enum):
             default.resolve()

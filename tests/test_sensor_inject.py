@@ -235,7 +235,7 @@ def test_a_refusal_raises_the_sdk_error_and_keeps_the_frame(sensor, path, form):
     sim.fail(sensor_op(path.op), 0x050002BE, "the device refused the image")
     parts = expect_error(lambda: form(path, sensor, frame, image(6, 3, seed=3)), "err", 0x050002BE,
                          "the device refused the image")
-    assert parts["file"].endswith("ZelSensorPy.cpp")
+    assert parts["file"] == "src/ZelSensorPy.cpp"
     path.shows(frame, kept)
 
 

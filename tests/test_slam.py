@@ -126,7 +126,7 @@ def test_empty_frame_refuses_its_reads():
     frame = poll_empty("SlamS")
     for prop in ("Pose4x4BodyToWorld", "Pose4x4WorldToBody", "State", "InternalState", "DebugTrace"):
         parts = expect_invalid_frame(lambda: getattr(frame, prop), "Slam Frame hasn't initilized")
-        assert parts["file"].endswith("SlamStreamPy.cpp")
+        assert parts["file"] == "src/SlamStreamPy.cpp"
 
 
 def test_callback_receives_slam_frames():

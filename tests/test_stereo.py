@@ -105,7 +105,7 @@ def test_frame_object_without_frame_refuses_its_reads():
     frame = zel.StereoF()
     for prop in ("LeftFrame", "RightFrame"):
         parts = expect_invalid_frame(lambda: getattr(frame, prop), STEREO_TEXT)
-        assert parts["file"].endswith("StereoStreamPy.cpp")
+        assert parts["file"] == "src/StereoStreamPy.cpp"
     expect_invalid_frame(lambda: frame.Timestamp, "Frame hasn't initilized")
 
 
@@ -177,7 +177,7 @@ def test_callable_receives_stereo_frames(small_frames, stereo_holder_cleared):
 
 def test_register_without_stream_carries_the_sdk_text(stereo_holder_cleared):
     parts = expect_not_initialised(lambda: zel.StereoS().Register(print), SDK_NOT_INITIALISED)
-    assert parts["file"].endswith("StereoStreamPy.cpp")
+    assert parts["file"] == "src/StereoStreamPy.cpp"
 
 
 def test_refused_unregistering_raises_and_still_clears_the_callable(stereo_holder_cleared, capfd):

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "ZelError.h"
-#include "SimCore.h"
 
 namespace ZelDev
 {

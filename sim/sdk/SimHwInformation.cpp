@@ -7,8 +7,9 @@
 // "CHwInformation::GetInjectorsPerChannel", "CHwInformation::GetSensorsPerChannel" [channel],
 // "CHwInformation::GetChannelsPerSensor" [sensor].
 #include <algorithm>
+#include <string>
 
-#include "SimCore.h"
+#include "SimJournalHook.h"
 #include "ZelHwInformation.h"
 
 namespace ZelDev
@@ -34,37 +35,37 @@ namespace ZelDev
 
     const CHwInformation::ChannelMap& CHwInformation::GetChannels() const
     {
-        ZelSim::Record("CHwInformation::GetChannels");
+        ZelStreamsSim::Journal("CHwInformation::GetChannels");
         return channels;
     }
 
     const CHwInformation::SensorMap& CHwInformation::GetSensors() const
     {
-        ZelSim::Record("CHwInformation::GetSensors");
+        ZelStreamsSim::Journal("CHwInformation::GetSensors");
         return sensors;
     }
 
     const CHwInformation::InjectorMap& CHwInformation::GetInjectors() const
     {
-        ZelSim::Record("CHwInformation::GetInjectors");
+        ZelStreamsSim::Journal("CHwInformation::GetInjectors");
         return injectors;
     }
 
     CHwInformation::InjectorMap CHwInformation::GetInjectorsPerChannel(uint32_t channel) const
     {
-        ZelSim::Record("CHwInformation::GetInjectorsPerChannel", {ZelSim::Arg(channel)});
+        ZelStreamsSim::Journal("CHwInformation::GetInjectorsPerChannel", {std::to_string(channel)});
         return Select(injectors, [&](const CInjectorParams& p) { return Contains(p.ConnectedChannels, channel); });
     }
 
     CHwInformation::SensorMap CHwInformation::GetSensorsPerChannel(uint32_t channel) const
     {
-        ZelSim::Record("CHwInformation::GetSensorsPerChannel", {ZelSim::Arg(channel)});
+        ZelStreamsSim::Journal("CHwInformation::GetSensorsPerChannel", {std::to_string(channel)});
         return Select(sensors, [&](const CSensorParams& p) { return Contains(p.ConnectedChannels, channel); });
     }
 
     CHwInformation::ChannelMap CHwInformation::GetChannelsPerSensor(uint32_t sensor) const
     {
-        ZelSim::Record("CHwInformation::GetChannelsPerSensor", {ZelSim::Arg(sensor)});
+        ZelStreamsSim::Journal("CHwInformation::GetChannelsPerSensor", {std::to_string(sensor)});
         return Select(channels, [&](const CHwChannel& c) { return Contains(c.SensorsID, sensor); });
     }
 }

@@ -1,6 +1,6 @@
 // The SDK's frame classes: constructors, destructors and getters, as its library supplies them.
 // Journaled: "CFeaturesTrackingFrame::GetParsedData", "CFeaturesTrackingFrame::GetProcessedData".
-#include "SimCore.h"
+#include "SimJournalHook.h"
 #include "ZelFrames.h"
 #include "ZelStreams.h"
 
@@ -37,13 +37,13 @@ namespace ZelDev
 
     const FeaturesTracking::CParsedData* CFeaturesTrackingFrame::GetParsedData() const
     {
-        ZelSim::Record("CFeaturesTrackingFrame::GetParsedData");
+        ZelStreamsSim::Journal("CFeaturesTrackingFrame::GetParsedData");
         return mParsedData;
     }
 
     const FeaturesTracking::CProcessedData* CFeaturesTrackingFrame::GetProcessedData() const
     {
-        ZelSim::Record("CFeaturesTrackingFrame::GetProcessedData");
+        ZelStreamsSim::Journal("CFeaturesTrackingFrame::GetProcessedData");
         return mProcessedData;
     }
 

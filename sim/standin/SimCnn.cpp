@@ -98,6 +98,10 @@ namespace ZelSim
     {
     public:
         using SimFrameStream::SimFrameStream;
+
+        // Its own operations beside those of its layers.
+        static Args Operations() { return Joined(SimFrameStream::Operations(), {"StopNetwork", "WriteData"}); }
+
         CZelError StopNetwork() override { return Call(Op("StopNetwork")); }
         CZelError WriteData(const std::string& name, const ZelDev::CCnnImageDescriptor& descriptor,
                             const uint32_t* data, uint32_t count, int32_t extra) override
@@ -116,28 +120,10 @@ namespace ZelSim
         }
     };
 
-    template <>
-    struct Kind<ZelDev::CCnnStream>
-    {
-        static constexpr const char* kName = "CCnnStream";
-        static constexpr int kFormat = 0;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakeCnnFrame(index, s.width, s.height);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimCnnStream>(
-            {"StopNetwork", "WriteData"},
-            {});
         const KeyDeclaration kValueKeys(KeyKind::Value,{"cnn.engine", "cnn.network", "cnn.tails"});
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CCnnStream> MakeStream<ZelDev::CCnnStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimCnnStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CCnnStream, SimCnnStream, 0, FramesOf<&MakeCnnFrame>)
 }

@@ -165,6 +165,18 @@ namespace ZelSim
         using SimFrameStream::Init;
         using SimFrameStream::Start;
 
+        // Its own operations and values beside those of its layers.
+        static Args Operations()
+        {
+            return Joined(SimFrameStream::Operations(), {"GetSegmentationLabels", "EnrollPerson", "DeletePerson",
+                                                         "GetListOfFaces", "GetImageChannel"});
+        }
+        static Args Values()
+        {
+            return Joined(SimFrameStream::Values(),
+                          {"GetSegmentationLabels.labels", "GetListOfFaces.faces", "GetImageChannel.channel"});
+        }
+
         CZelError Init(EOutputType outputType) override
         {
             return Act("Init", {Arg(outputType)}, [this] { mEngine->Init(); });
@@ -222,30 +234,12 @@ namespace ZelSim
         std::vector<std::string> mPersons;
     };
 
-    template <>
-    struct Kind<ZelDev::CCnnAppStream>
-    {
-        static constexpr const char* kName = "CCnnAppStream";
-        static constexpr int kFormat = 0;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakeCnnAppFrame(index, s.width, s.height);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimCnnAppStream>(
-            {"GetSegmentationLabels", "EnrollPerson", "DeletePerson", "GetListOfFaces", "GetImageChannel"},
-            {"GetSegmentationLabels.labels", "GetListOfFaces.faces", "GetImageChannel.channel"});
         const KeyDeclaration kValueKeys(KeyKind::Value,
             {"cnnapp.output", "cnnapp.faces", "cnnapp.objects", "cnnapp.class", "cnnapp.segmentation",
              "cnnapp.enrollment.code", "cnnapp.enrollment.text", "cnnapp.null"});
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CCnnAppStream> MakeStream<ZelDev::CCnnAppStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimCnnAppStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CCnnAppStream, SimCnnAppStream, 0, FramesOf<&MakeCnnAppFrame>)
 }

@@ -7,6 +7,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "SimJournalHook.h"
+
 namespace ZelSim
 {
     namespace
@@ -82,6 +84,12 @@ namespace ZelSim
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.journal.push_back({std::string(op), std::move(args)});
+    }
+
+    namespace
+    {
+        // The SDK library's own code journals here too, from the moment the library is loaded.
+        [[maybe_unused]] const bool kSdkJournalHooked = (ZelStreamsSim::SetJournalHook(&Record), true);
     }
 
     ZelDev::CZelError Call(std::string_view op, Args args)

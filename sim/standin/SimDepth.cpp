@@ -16,6 +16,14 @@ namespace ZelSim
         using WithCropping::WithCropping;
         using WithCropping::Init;
 
+        // Its own operations and values beside those of its layers.
+        static Args Operations()
+        {
+            return Joined(WithCropping::Operations(),
+                          {"GetDefaultPostProcessingMode", "StartMipi", "StopMipi"});
+        }
+        static Args Values() { return Joined(WithCropping::Values(), {"GetDefaultPostProcessingMode.mode"}); }
+
         CZelError Init(EOutputFormat format, EPostProcessing postProcessing, uint32_t number) override
         {
             return Act("Init", {Arg(format), Arg(postProcessing), Arg(number)}, [this] { mEngine->Init(); });
@@ -31,23 +39,5 @@ namespace ZelSim
         CZelError StopMipi() override { return Call(Op("StopMipi")); }
     };
 
-    template <>
-    struct Kind<ZelDev::CDepthStream> : ImageFrames
-    {
-        static constexpr const char* kName = "CDepthStream";
-        static constexpr int kFormat = 1;
-    };
-
-    namespace
-    {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimDepthStream>(
-            {"GetDefaultPostProcessingMode", "StartMipi", "StopMipi"},
-            {"GetDefaultPostProcessingMode.mode"});
-    }
-
-    template <>
-    std::shared_ptr<ZelDev::CDepthStream> MakeStream<ZelDev::CDepthStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimDepthStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CDepthStream, SimDepthStream, 1, ImageFrames)
 }

@@ -90,28 +90,12 @@ namespace ZelSim
         }
     };
 
-    template <>
-    struct Kind<ZelDev::CFeaturesTrackingStream>
-    {
-        static constexpr const char* kName = "CFeaturesTrackingStream";
-        static constexpr int kFormat = 0;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakeFeaturesTrackingFrame(index, s.width, s.height);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimFeaturesTrackingStream>();
         const KeyDeclaration kValueKeys(KeyKind::Value,
             {"ft.count", "ft.output", "ft.parsed", "ft.processed", "ft.x", "ft.y", "ft.descriptor",
              "ft.descriptor_size", "ft.left", "ft.right"});
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CFeaturesTrackingStream> MakeStream<ZelDev::CFeaturesTrackingStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimFeaturesTrackingStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CFeaturesTrackingStream, SimFeaturesTrackingStream, 0, FramesOf<&MakeFeaturesTrackingFrame>)
 }

@@ -72,21 +72,8 @@ namespace ZelSim
         return frame;
     }
 
-
-    template <>
-    struct Kind<ZelDev::CHistogramStream>
-    {
-        static constexpr const char* kName = "CHistogramStream";
-        static constexpr int kFormat = 0;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakeHistogramFrame(index, s.width, s.height);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimFrameStream<ZelDev::CHistogramStream>>();
         const KeyDeclaration kValueKeys(KeyKind::Value, [] {
             Args keys{"histogram.regions", "histogram.bins"};
             for (int r = 0; r < kScriptedRegions; ++r)
@@ -95,9 +82,5 @@ namespace ZelSim
         }());
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CHistogramStream> MakeStream<ZelDev::CHistogramStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimFrameStream<ZelDev::CHistogramStream>>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CHistogramStream, SimFrameStream<ZelDev::CHistogramStream>, 0, FramesOf<&MakeHistogramFrame>)
 }

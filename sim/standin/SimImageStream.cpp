@@ -18,21 +18,5 @@ namespace ZelSim
         }
     };
 
-    template <>
-    struct Kind<ZelDev::CImageStream> : ImageFrames
-    {
-        static constexpr const char* kName = "CImageStream";
-        static constexpr int kFormat = 101;
-    };
-
-    namespace
-    {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimImageStream>();
-    }
-
-    template <>
-    std::shared_ptr<ZelDev::CImageStream> MakeStream<ZelDev::CImageStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimImageStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CImageStream, SimImageStream, 101, ImageFrames)
 }

@@ -66,6 +66,14 @@ namespace ZelSim
     public:
         using SimFrameStream::SimFrameStream;
 
+        // Its own operations and values beside those of its layers.
+        static Args Operations()
+        {
+            return Joined(SimFrameStream::Operations(),
+                          {"GetTemperature", "GetImuParams", "SetImuParams"});
+        }
+        static Args Values() { return Joined(SimFrameStream::Values(), {"GetTemperature.temperature"}); }
+
         CZelError GetTemperature(float& temperature) override
         {
             CZelError e = Call(Op("GetTemperature"));
@@ -98,30 +106,12 @@ namespace ZelSim
         ImuParams mParams{{ZelDev::eAccelerometer, {1.0f, 0.5f}}, {ZelDev::eGyroscope, {2.0f, 0.25f}}};
     };
 
-    template <>
-    struct Kind<ZelDev::CImuStream>
-    {
-        static constexpr const char* kName = "CImuStream";
-        static constexpr int kFormat = 0;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakeImuFrame(index, s.width, s.height);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimImuStream>(
-            {"GetTemperature", "GetImuParams", "SetImuParams"},
-            {"GetTemperature.temperature"});
         const KeyDeclaration kValueKeys(KeyKind::Value,
             {"imu.types", "imu.Accelerometer", "imu.Gyroscope", "imu.Magnetometer", "imu.NumOfImuTypes",
              "imu.sub_index", "imu.temperature"});
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CImuStream> MakeStream<ZelDev::CImuStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimImuStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CImuStream, SimImuStream, 0, FramesOf<&MakeImuFrame>)
 }

@@ -87,6 +87,14 @@ namespace ZelSim
     public:
         using SimBaseStream::SimBaseStream;
 
+        // Its own operations and values beside those of its layers.
+        static Args Operations() { return Joined(SimBaseStream::Operations(), {"CreateFrame", "InjectFrame"}); }
+        static Args Values()
+        {
+            return Joined(SimBaseStream::Values(),
+                          {"CreateFrame.capacity", "CreateFrame.format", "InjectFrame.delay_ms"});
+        }
+
         CZelError CreateFrame(std::shared_ptr<ZelDev::CImageFrame>& frame, uint32_t capacity) override
         {
             CZelError e = Call(Op("CreateFrame"), {Arg(capacity)});
@@ -102,23 +110,5 @@ namespace ZelSim
         }
     };
 
-    template <>
-    struct Kind<ZelDev::CInjectionStream>
-    {
-        static constexpr const char* kName = "CInjectionStream";
-        static constexpr int kFormat = 0;
-    };
-
-    namespace
-    {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimInjectionStream>(
-            {"CreateFrame", "InjectFrame"},
-            {"CreateFrame.capacity", "CreateFrame.format", "InjectFrame.delay_ms"});
-    }
-
-    template <>
-    std::shared_ptr<ZelDev::CInjectionStream> MakeStream<ZelDev::CInjectionStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimInjectionStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CInjectionStream, SimInjectionStream, 0, NoFrames)
 }

@@ -92,6 +92,13 @@ namespace ZelSim
         using SimFilterStream::SimFilterStream;
         using SimFilterStream::Init;
 
+        // Its own operations beside those of its layers.
+        static Args Operations()
+        {
+            return Joined(SimFilterStream::Operations(),
+                          {"Init(voxel)", "SetPointCloudFPS", "SetDecimationFactor", "GetDecimationFactor"});
+        }
+
         CZelError Init(ERegistationType registration, uint32_t number) override
         {
             return Act("Init", {Arg(registration), Arg(number)}, [this] { mEngine->Init(); });
@@ -126,29 +133,11 @@ namespace ZelSim
         std::optional<DecimationFactor> mDecimation;
     };
 
-    template <>
-    struct Kind<ZelDev::CPointCloudStream>
-    {
-        static constexpr const char* kName = "CPointCloudStream";
-        static constexpr int kFormat = 0;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakePointCloudFrame(index, s.width, s.height);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimPointCloudStream>(
-            {"Init(voxel)", "SetPointCloudFPS", "SetDecimationFactor", "GetDecimationFactor"},
-            {});
         const KeyDeclaration kValueKeys(KeyKind::Value,
             {"pointcloud.points", "pointcloud.format", "pointcloud.bytes_per_point", "pointcloud.exposure"});
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CPointCloudStream> MakeStream<ZelDev::CPointCloudStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimPointCloudStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CPointCloudStream, SimPointCloudStream, 0, FramesOf<&MakePointCloudFrame>)
 }

@@ -151,6 +151,18 @@ namespace ZelSim
         using SimFrameStream::SimFrameStream;
         using SimFrameStream::Init;
 
+        // Its own operations and values beside those of its layers.
+        static Args Operations()
+        {
+            return Joined(SimFrameStream::Operations(),
+                          {"GetTransformationsParams", "SetSlamPose", "LoadSlamMap", "SaveSlamMap", "GetSlamMap"});
+        }
+        static Args Values()
+        {
+            return Joined(SimFrameStream::Values(),
+                          {"Init.camera_system", "GetTransformationsParams.camera_system"});
+        }
+
         // Writes "CSlamStream::Init.camera_system", when scripted, into the caller's record, also
         // when the call is scripted to fail.
         CZelError Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second) override
@@ -194,29 +206,11 @@ namespace ZelSim
         std::shared_ptr<ZelDev::CSlamMap> mMap;
     };
 
-    template <>
-    struct Kind<ZelDev::CSlamStream>
-    {
-        static constexpr const char* kName = "CSlamStream";
-        static constexpr int kFormat = 0;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakeSlamFrame(index, s.width, s.height);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimSlamStream>(
-            {"GetTransformationsParams", "SetSlamPose", "LoadSlamMap", "SaveSlamMap", "GetSlamMap"},
-            {"Init.camera_system", "GetTransformationsParams.camera_system"});
         const KeyDeclaration kValueKeys(KeyKind::Value,
             {"slam.state", "slam.internal_state", "slam.pose", "slam.trace", "slam.map.points", "slam.map.created"});
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CSlamStream> MakeStream<ZelDev::CSlamStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimSlamStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CSlamStream, SimSlamStream, 0, FramesOf<&MakeSlamFrame>)
 }

@@ -42,26 +42,10 @@ namespace ZelSim
         }
     };
 
-    template <>
-    struct Kind<ZelDev::CStereoImageStream>
-    {
-        static constexpr const char* kName = "CStereoImageStream";
-        static constexpr int kFormat = 101;
-        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
-        {
-            return MakeStereoContent(index, s);
-        }
-    };
-
     namespace
     {
-        const KeyDeclaration kStreamKeys = DeclareStreamKeys<SimStereoStream>();
         const KeyDeclaration kValueKeys(KeyKind::Value, {"stereo.halves"});
     }
 
-    template <>
-    std::shared_ptr<ZelDev::CStereoImageStream> MakeStream<ZelDev::CStereoImageStream>(const StreamOrigin& origin)
-    {
-        return MakeAttached<SimStereoStream>(origin);
-    }
+    ZEL_SIM_STREAM_KIND(CStereoImageStream, SimStereoStream, 101, FramesOf<&MakeStereoContent>)
 }

@@ -38,6 +38,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "SimCore.h"
@@ -85,9 +86,9 @@ namespace ZelSim
     };
 
 
-    // What each kind's source says of it: the SDK class name (the prefix of its operation names),
-    // the image format its frames default to and, for a kind that delivers frames, frame n before
-    // its metadata is applied:
+    // What each kind's source says of it (with ZEL_SIM_STREAM_KIND, below): the SDK class name
+    // (the prefix of its operation names), the image format its frames default to and, for a kind
+    // that delivers frames, frame n before its metadata is applied:
     //   static constexpr const char* kName; static constexpr int kFormat;
     //   static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& settings);
     // A kind may also make an earlier frame of its own into frame n in place (false: it cannot):
@@ -545,10 +546,11 @@ CZelError Set##Name(const ZelDev::Record& params) override                      
         return stream;
     }
 
-    // Declares the operations and values of stream class C, its layers' and its own, each named
-    // "<S>::<name>" (for one variable at namespace scope of the kind's source).
+    // Declares the operations and values of stream class C (C::Operations() and C::Values(): its
+    // layers' and its own), each named "<S>::<name>" (for one variable at namespace scope of the
+    // kind's source).
     template <class C>
-    KeyDeclaration DeclareStreamKeys(const Args& ownOperations = {}, const Args& ownValues = {})
+    KeyDeclaration DeclareStreamKeys()
     {
         const std::string prefix = std::string(Kind<typename C::SdkStream>::kName) + "::";
         auto named = [&](const Args& names) {
@@ -557,7 +559,49 @@ CZelError Set##Name(const ZelDev::Record& params) override                      
                 keys.push_back(prefix + name);
             return keys;
         };
-        DeclareKeys(KeyKind::Operation, named(Joined(C::Operations(), ownOperations)));
-        return KeyDeclaration(KeyKind::Value, named(Joined(C::Values(), ownValues)));
+        DeclareKeys(KeyKind::Operation, named(C::Operations()));
+        return KeyDeclaration(KeyKind::Value, named(C::Values()));
     }
+
+    // The frames of a kind that makes frame n itself, before its metadata is applied:
+    // Make(index, settings), or Make(index, width, height) for one that needs only the size.
+    template <auto Make>
+    struct FramesOf
+    {
+        static std::shared_ptr<ZelDev::CBaseFrame> Content(uint32_t index, const Settings& s)
+        {
+            if constexpr (std::is_invocable_v<decltype(Make), uint32_t, const Settings&>)
+                return Make(index, s);
+            else
+                return Make(index, s.width, s.height);
+        }
+    };
+
+    // The frames of a kind that delivers none.
+    struct NoFrames
+    {
+    };
 }
+
+// What each kind's source states once, after its stream class C: the kind of the SDK stream
+// class Stream (its name as the prefix of its operation names, the image format its frames
+// default to, and Frames: ImageFrames, FramesOf<...> or NoFrames), the scripting keys of C, and
+// the factory the sensor calls. Used inside namespace ZelSim.
+#define ZEL_SIM_STREAM_KIND(Stream, C, DefaultFormat, Frames)                                              \
+    template <>                                                                                            \
+    struct Kind<ZelDev::Stream> : Frames                                                                   \
+    {                                                                                                      \
+        static constexpr const char* kName = #Stream;                                                      \
+        static constexpr int kFormat = DefaultFormat;                                                      \
+    };                                                                                                     \
+                                                                                                           \
+    namespace                                                                                              \
+    {                                                                                                      \
+        const KeyDeclaration kStreamKeys = DeclareStreamKeys<C>();                                         \
+    }                                                                                                      \
+                                                                                                           \
+    template <>                                                                                            \
+    std::shared_ptr<ZelDev::Stream> MakeStream<ZelDev::Stream>(const StreamOrigin& origin)                 \
+    {                                                                                                      \
+        return MakeAttached<C>(origin);                                                                    \
+    }
