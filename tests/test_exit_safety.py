@@ -9,6 +9,11 @@ from child_process import run_script
 
 TIMEOUT = 120  # seconds; each case takes about one when nothing is wrong
 
+# The cases wait for what they check (wait_until), never for a fixed time. A call that must
+# return "in time" has a limit only a deadlock reaches; such a case never pairs a flooding stream
+# with a callable that keeps the interpreter lock: the delivery thread takes the lock back as
+# soon as a call ends, and the main thread may wait for it for as many calls as it likes.
+
 PRELUDE = """
 import sys, threading, time
 import ZelSimControl as sim
@@ -60,7 +65,10 @@ CASES = {
         stream.Register(first)
         stream.Start()
         wait_until(lambda: "second" in order, "the second callable")
-        time.sleep(0.05)
+        # Frames the stream delivered after the second callable unregistered: none reaches a
+        # callable.
+        for _ in range(5):
+            stream.GetFrame()
         timed(stream.Stop)
         assert order == ["first", "second"], order
         print("ok")
@@ -83,10 +91,9 @@ CASES = {
         assert own.State == zel.EStreamState.Initialized
         print("ok")
     """,
-    # A flood of frames into slow callables (one sleeping, one busy with the interpreter lock)
-    # while the main thread unregisters, stops and restarts.
+    # A flood of frames into a slow callable that lets go of the interpreter lock, and frames at
+    # the frame rate into one busy with it, while the main thread unregisters, stops and restarts.
     "flood-stop-and-unregister": """
-        sim.set_value("stream.flood", 1)
         calls = []
         def sleeping(stream, frame, error):
             calls.append(1)
@@ -101,7 +108,9 @@ CASES = {
         for round in range(10):
             depth.Register(sleeping)
             image.Register(busy)
+            sim.set_value("stream.flood", 1)
             depth.Start()
+            sim.set_value("stream.flood", 0)
             image.Start()
             wait_until(lambda: len(calls) >= 10 * (round + 1), "calls")
             timed(lambda: depth.Register(None))
@@ -278,12 +287,14 @@ CASES = {
             stream.Register(callback)
             stream.Start()
         wait_until(lambda: len(by_thread) >= 4 and min(by_thread.values()) >= 50, "calls on every thread")
+        cycles = []
         def cycle():
             while True:
                 streams[0].Stop()
                 streams[0].Start()
+                cycles.append(1)
         threading.Thread(target=cycle, daemon=True).start()
-        time.sleep(0.05)
+        wait_until(lambda: len(cycles) >= 3, "the stream cycling")
         print("ok")
     """,
 }

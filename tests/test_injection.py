@@ -2,8 +2,6 @@
 injected, and every way a file or the SDK can refuse that."""
 import contextlib
 import struct
-import threading
-import time
 import zlib
 
 import pytest
@@ -11,6 +9,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
+from interpreter_lock import runs_while_the_device_works
 from registration_order import MEMBERS, own_members
 from stream_kinds import poll, sensor
 
@@ -225,16 +224,9 @@ def test_injecting_releases_the_interpreter_lock_while_the_sdk_takes_the_frame(t
     saved_frame(path, 101, 4, 3)
     stream = injection()
     sim.set_value(INJECT + ".delay_ms", 1000)
-    worker = threading.Thread(target=stream.InjectFrame, args=(str(path), 0))
-    started = time.monotonic()
-    worker.start()
     # The stand-in journals the frame, then takes a second to answer: this thread sees the
     # entry while the call still waits only if the call let go of the interpreter lock.
-    while worker.is_alive() and not sim.journal(INJECT):
-        time.sleep(0.005)
-    seen = time.monotonic()
-    worker.join()
-    assert sim.journal(INJECT) and seen - started < 0.5
+    assert runs_while_the_device_works(lambda: stream.InjectFrame(str(path), 0), lambda: sim.journal(INJECT))
 
 
 def test_a_file_name_cut_short_by_a_nul_is_refused(tmp_path):

@@ -1,7 +1,5 @@
 """The sensor: construction, lifecycle, the start's channel sizes and the stream factories."""
 import gc
-import threading
-import time
 
 import numpy as np
 import pytest
@@ -9,6 +7,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import expect_error, expect_not_initialised
+from interpreter_lock import runs_while_the_device_works
 from thread_states import counts, settle
 
 S = zel.ZelSensor
@@ -180,13 +179,8 @@ def test_lifecycle_calls_release_the_interpreter_lock_while_the_device_answers(o
     for step in before:
         getattr(sensor, step)()
     sim.set_value(f"CZelSensorExt::{op}.delay_ms", 400)
-    finished = []
-    worker = threading.Thread(target=lambda: (getattr(sensor, op)(), finished.append(time.monotonic())))
-    worker.start()
-    time.sleep(0.05)
-    resumed = time.monotonic()
-    worker.join()
-    assert finished and resumed < finished[0]
+    sim.clear_journal()
+    assert runs_while_the_device_works(getattr(sensor, op), lambda: sim.journal("CZelSensorExt::" + op))
 
 
 # --- Init's forms -------------------------------------------------------------------------------

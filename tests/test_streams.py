@@ -14,6 +14,7 @@ from stream_kinds import (DELIVERING, FRAME_CLASSES, FRAME_CONTENT, KINDS, OWN_I
 STREAM_TEXT = "Stream hasn't initilized"
 WRONG_STATE = 0x050003E9
 TIMED_OUT = 0x050003E8
+WAIT = 30  # seconds; the longest wait for what a test waits for
 
 
 def _template_operations(name):
@@ -211,35 +212,47 @@ def test_get_frame_on_a_stream_not_started_reports_the_sdk_answer():
     assert parts["log"]
 
 
-def test_waiting_for_a_frame_lets_other_python_threads_run():
-    sim.set_value("stream.fps", 0.5)
-    stream = create(sensor(), "DepthS")
-    stream.SetFrameTimeout(400)
-    stream.Start()
-    stream.GetFrame()  # the first frame comes at once; the next one only after two seconds
-    ticks = []
-    stop = threading.Event()
+def requested(name, times):
+    """Waits until `times` frame requests of streams of this class have reached the device."""
+    op = sdk_class(name) + "::GetFrame"
+    deadline = time.monotonic() + WAIT
+    while len(sim.journal(op)) < times:
+        assert time.monotonic() < deadline, f"{len(sim.journal(op))} of {times} requests"
+        time.sleep(0.001)
 
+
+def test_waiting_for_a_frame_lets_other_python_threads_run():
+    sim.set_value("stream.fps", 0.01)
+    stream = create(sensor(), "DepthS")
+    stream.SetFrameTimeout(int(WAIT * 1000))
+    stream.Start()
+    stream.GetFrame()  # the first frame comes at once; the next one only after 100 s
+    ticks = []
+
+    # Python work while the request below waits, then the stop that ends it: a request that
+    # kept the interpreter lock would time out instead.
     def tick():
-        while not stop.is_set():
+        requested("DepthS", 2)
+        while len(ticks) < 10:
             ticks.append(1)
             time.sleep(0.005)
+        stream.Stop()
 
     worker = threading.Thread(target=tick)
     worker.start()
     try:
-        expect_error(stream.GetFrame, "err", TIMED_OUT)
+        expect_error(stream.GetFrame, "err", WRONG_STATE)
     finally:
-        stop.set()
         worker.join()
-    assert len(ticks) > 10
-    stream.Stop()
+    assert len(ticks) == 10
 
 
 def test_stop_from_another_thread_ends_a_waiting_frame_request():
-    sim.set_value("stream.fps", 0.2)
+    # Unless the stop ends it, the request waits for the next frame, 100 s away, or for its
+    # time-out, twice the wait for its end below.
+    sim.set_value("stream.fps", 0.01)
     stream = create(sensor(), "ImageS")
-    stream.SetFrameTimeout(10000)
+    stream.SetFrameTimeout(int(2 * WAIT * 1000))
     stream.Start()
     stream.GetFrame()
     outcome = []
@@ -252,11 +265,10 @@ def test_stop_from_another_thread_ends_a_waiting_frame_request():
 
     poller = threading.Thread(target=poll)
     poller.start()
-    time.sleep(0.2)
-    began = time.monotonic()
+    requested("ImageS", 2)
     stream.Stop()
-    poller.join(5)
-    assert not poller.is_alive() and time.monotonic() - began < 2
+    poller.join(WAIT)
+    assert not poller.is_alive()
     assert outcome and "0x50003e9" in outcome[0]
 
 

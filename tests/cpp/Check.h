@@ -1,7 +1,9 @@
 // The small checking harness of the compiled tests.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace ZelTest
 {
@@ -10,6 +12,21 @@ namespace ZelTest
     {
         static int failures = 0;
         return failures;
+    }
+
+    // Waits until `condition` holds, at most `timeout` (generous: a slow or loaded machine only
+    // takes longer, it never fails); returns whether it held.
+    template <typename Condition>
+    bool WaitUntil(Condition condition, std::chrono::steady_clock::duration timeout = std::chrono::seconds(30))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     inline void Check(bool condition, const char* what, int line)

@@ -4,6 +4,9 @@
 // while a flooding stream reuses the frames nobody holds), that a
 // restarted stream gives frames of its new run only, what the injection stream reports of the
 // frames it takes, and the journal and scripting the other tests read and drive.
+//
+// Every check waits for what it checks (ZelTest::WaitUntil): none counts what happened within a
+// fixed time, so that the tests pass on one core, under load and under a sanitizer alike.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -25,6 +29,8 @@ namespace
 
     using namespace ZelDev;
     using namespace std::chrono_literals;
+
+    using ZelTest::WaitUntil;
 
     bool ok(const CZelError& e) { return static_cast<int>(e) == 0; }
 
@@ -86,7 +92,7 @@ namespace
             },
             0);
         stream->Start("");
-        CHECK(stopped.get_future().wait_for(2s) == std::future_status::ready);
+        CHECK(stopped.get_future().wait_for(30s) == std::future_status::ready);
         CHECK(stream->State() == eInitialized);
         // The last share dropped on the delivery thread itself.
         std::weak_ptr<CDepthStream> weak = stream;
@@ -104,16 +110,17 @@ namespace
             0);
         stream.reset();
         holder->Start("");
-        CHECK(dropped.get_future().wait_for(2s) == std::future_status::ready);
-        for (int i = 0; i < 200 && !weak.expired(); ++i)
-            std::this_thread::sleep_for(5ms);
-        CHECK(weak.expired());
+        CHECK(dropped.get_future().wait_for(30s) == std::future_status::ready);
+        CHECK(WaitUntil([&] { return weak.expired(); }));
     }
 
+    // A flooding stream calls back frame after frame, not at its frame rate: at one frame in ten
+    // seconds, the calls waited for here would take minutes.
     void scriptedDeliveriesAndFlood()
     {
         ZelSim::Reset();
         ZelSim::SetValue("stream.flood", 1LL);
+        ZelSim::SetValue("stream.fps", 0.1);
         ZelSim::ScriptEmpty("CDepthStream::Callback", 1);
         ZelSim::ScriptFailure("CDepthStream::Callback", 0x05000022, "", 1);
         auto stream = depth();
@@ -128,17 +135,22 @@ namespace
             },
             0);
         stream->Start("");
-        std::this_thread::sleep_for(200ms);
+        const int wanted = 40;
+        CHECK(WaitUntil([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return calls >= wanted;
+        }));
         stream->Stop();
         std::lock_guard<std::mutex> lock(mutex);
         CHECK(empty == 1 && failed == 1);
-        CHECK(calls > 30); // far more than the 6 frames of 200 ms at the frame rate
+        CHECK(calls >= wanted);
     }
 
+    // The second request can only time out: the next frame is 100 s away.
     void pollingWaitsTimesOutAndKeepsPixels()
     {
         ZelSim::Reset();
-        ZelSim::SetValue("stream.fps", 1.0);
+        ZelSim::SetValue("stream.fps", 0.01);
         ZelSim::SetValue("frame.format", 3LL); // 4 bytes per pixel
         auto stream = depth();
         std::shared_ptr<const CImageFrame> frame;
@@ -149,8 +161,10 @@ namespace
         const auto began = std::chrono::steady_clock::now();
         std::shared_ptr<const CImageFrame> next;
         const CZelError timedOut = stream->GetFrame(next, 0);
+        const auto waited = std::chrono::steady_clock::now() - began;
         CHECK(static_cast<int>(timedOut) == 0x050003E8 && !next);
-        CHECK(std::chrono::steady_clock::now() - began < 500ms);
+        // The stream's own time-out, not the default of 2 s.
+        CHECK(waited >= 50ms && waited < 2s);
         stream.reset();
         const auto* pixels = reinterpret_cast<const uint32_t*>(frame->GetData());
         CHECK(frame->BytesPerPixel() == 4 && pixels[0] == 1 && pixels[640 * 480 - 1] == 640u * 480u);
@@ -173,69 +187,121 @@ namespace
         return same;
     }
 
-    // A flooding stream makes frames back to back, reusing those nobody holds any more: a frame
-    // someone holds never changes, and one made from a frame a holder had written to is still
-    // exactly the frame of its index.
-    void floodedFramesStayAsMadeWhileHeldAndComeBackClean()
+    // Sets up a flooding depth stream of small frames.
+    std::shared_ptr<CDepthStream> floodingDepth(uint32_t width, uint32_t height)
     {
         ZelSim::Reset();
-        const uint32_t width = 64, height = 8;
         ZelSim::SetValue("stream.flood", 1LL);
         ZelSim::SetValue("frame.width", static_cast<long long>(width));
         ZelSim::SetValue("frame.height", static_cast<long long>(height));
+        return depth();
+    }
+
+    // A frame someone holds and the index it had when taken.
+    struct HeldFrame
+    {
+        std::shared_ptr<const CImageFrame> frame;
+        uint32_t index;
+    };
+
+    // A flooding stream makes frames back to back and makes the frames nobody holds any more into
+    // new ones: a frame held by a request or by the callback is never made into another, however
+    // many frames follow. Nobody writes into a frame here: what a held frame shows is the
+    // stand-in's doing alone.
+    void heldFramesNeverChangeWhileTheStreamFloods()
+    {
+        const uint32_t width = 64, height = 8;
+        auto stream = floodingDepth(width, height);
         const long long before = ZelSim::Live("frame");
-        auto stream = depth();
+        const size_t wanted = 20;
         std::mutex mutex;
-        std::vector<std::shared_ptr<const CImageFrame>> kept;
+        std::vector<HeldFrame> fromCallback;
         uint32_t delivered = 0;
         stream->Register(
             [&](auto, std::shared_ptr<const CImageFrame> f, auto) {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (f && ++delivered % 97 == 0 && kept.size() < 20)
-                    kept.push_back(std::move(f));
+                if (f && ++delivered % 7 == 0 && fromCallback.size() < wanted)
+                    fromCallback.push_back({f, f->FrameIndex});
             },
             0);
+        stream->SetFrameTimeout(30000);
         CHECK(ok(stream->Start("")));
-        std::shared_ptr<const CImageFrame> held;
-        CHECK(ok(stream->GetFrame(held, 0)) && held);
+        // New frames from requests, until as many are held as from the callback.
+        std::vector<HeldFrame> fromRequests;
+        uint32_t newest = 0;
+        auto pollNewest = [&] {
+            std::shared_ptr<const CImageFrame> frame;
+            if (!ok(stream->GetFrame(frame, 0)) || !frame || frame->FrameIndex == newest)
+                return std::shared_ptr<const CImageFrame>();
+            newest = frame->FrameIndex;
+            return frame;
+        };
+        CHECK(WaitUntil([&] {
+            if (auto frame = pollNewest())
+                fromRequests.push_back({frame, frame->FrameIndex});
+            std::lock_guard<std::mutex> lock(mutex);
+            return fromRequests.size() >= wanted && fromCallback.size() >= wanted;
+        }));
+        // Many frames after the last one held: every frame held was replaced as the newest long ago.
+        const uint32_t lastHeld = std::max(fromRequests.empty() ? 0u : fromRequests.back().index, [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return fromCallback.empty() ? 0u : fromCallback.back().index;
+        }());
+        CHECK(WaitUntil([&] {
+            pollNewest();
+            return newest > lastHeld + 1000;
+        }));
+        CHECK(ok(stream->Stop()));
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto* held : {&fromRequests, &fromCallback})
+            CHECK(held->size() >= wanted && std::all_of(held->begin(), held->end(), [&](const HeldFrame& h) {
+                      return h.frame->FrameIndex == h.index && isFrameAsMade(*h.frame, width, height);
+                  }));
+        fromRequests.clear();
+        fromCallback.clear();
+        stream->Register(nullptr, 0);
+        stream.reset();
+        CHECK(ZelSim::Live("frame") == before);
+    }
+
+    // A frame a holder wrote into and let go is made into a later frame, which must be exactly
+    // the frame of its index. Without a callback the requests hold the only other share of a
+    // frame, so the test writes into frames nobody else reads.
+    void reusedFramesComeBackAsMadeAfterAHolderWroteIntoThem()
+    {
+        const uint32_t width = 64, height = 8;
+        auto stream = floodingDepth(width, height);
+        stream->SetFrameTimeout(30000);
+        CHECK(ok(stream->Start("")));
+        std::set<const CImageFrame*> written;
         bool asMade = true;
-        uint32_t last = held ? held->FrameIndex : 0, polls = 0;
-        const auto end = std::chrono::steady_clock::now() + 200ms;
-        while (std::chrono::steady_clock::now() < end)
-        {
+        uint32_t last = 0;
+        int reused = 0;
+        CHECK(WaitUntil([&] {
             std::shared_ptr<const CImageFrame> frame;
             if (!ok(stream->GetFrame(frame, 0)) || !frame)
             {
                 asMade = false;
-                break;
+                return true;
             }
             // The newest frame again (it may come twice) carries what was written below.
             if (frame->FrameIndex == last)
-                continue;
+                return false;
             asMade = asMade && frame->FrameIndex > last && isFrameAsMade(*frame, width, height);
             last = frame->FrameIndex;
-            ++polls;
+            reused += written.count(frame.get()) != 0;
             // What a holder may do to a frame before it lets go.
-            auto& written = const_cast<CImageFrame&>(*frame);
-            std::memset(written.GetData(), 0xFF, 16);
-            written.SetOffsetX(5);
-            written.SetSourceWidth(9);
-            written.Timestamp = 7;
-            written.Valid = false;
-        }
-        CHECK(asMade && polls > 100);
+            auto& changed = const_cast<CImageFrame&>(*frame);
+            std::memset(changed.GetData(), 0xFF, 16);
+            changed.SetOffsetX(5);
+            changed.SetSourceWidth(9);
+            changed.Timestamp = 7;
+            changed.Valid = false;
+            written.insert(frame.get());
+            return !asMade || reused >= 100;
+        }));
+        CHECK(asMade && reused >= 100);
         CHECK(ok(stream->Stop()));
-        CHECK(held && isFrameAsMade(*held, width, height));
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            CHECK(kept.size() >= 2);
-            CHECK(std::all_of(kept.begin(), kept.end(), [&](const auto& f) { return isFrameAsMade(*f, width, height); }));
-            kept.clear();
-        }
-        held.reset();
-        stream->Register(nullptr, 0);
-        stream.reset();
-        CHECK(ZelSim::Live("frame") == before);
     }
 
     // Every run leaves frames nobody took (the device floods while the test sleeps); the first
@@ -278,7 +344,7 @@ namespace
         auto first = depth();
         auto second = ZelSim::MakeStream<CImageStream>({});
         std::shared_ptr<const CImageFrame> frame;
-        first->SetFrameTimeout(100);
+        first->SetFrameTimeout(30000);
         first->Start("off");
         CHECK(ok(first->GetFrame(frame, 3)) && frame);
         first->Stop();
@@ -311,6 +377,7 @@ namespace
         ZelSim::SetJournaling(false);
         ZelSim::SetValue("stream.flood", 1LL);
         auto stream = depth();
+        stream->SetFrameTimeout(30000);
         stream->Start("");
         std::shared_ptr<const CImageFrame> frame;
         ZelSim::ScriptFailure("CDepthStream::GetFrame", 0x05000777, "scripted", 2);
@@ -371,7 +438,8 @@ int main()
     callbackMayStopAndDropItsOwnStream();
     scriptedDeliveriesAndFlood();
     pollingWaitsTimesOutAndKeepsPixels();
-    floodedFramesStayAsMadeWhileHeldAndComeBackClean();
+    heldFramesNeverChangeWhileTheStreamFloods();
+    reusedFramesComeBackAsMadeAfterAHolderWroteIntoThem();
     restartedStreamGivesOnlyFramesOfItsNewRun();
     journalRecordsOnlyWhileOnInTheOrderOfTheCalls();
     scriptingWorksWithTheJournalOff();
