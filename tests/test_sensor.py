@@ -1,5 +1,6 @@
 """The sensor: construction, lifecycle, the start's channel sizes and the stream factories."""
 import gc
+import threading
 
 import numpy as np
 import pytest
