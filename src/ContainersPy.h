@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -117,6 +118,28 @@ namespace ZelPy
                 "Delete list elements using a slice object");
         }
 
+        // Defines both forms of "extend" (the class has none of that name). Every item converts
+        // before the vector is read (ElementsFrom: TypeError for one that does not), so that a
+        // conversion that changes the vector leaves nothing to roll back and nothing held
+        // across it; a failure leaves the vector as the conversions before it left it.
+        template <typename Vector, typename Class>
+        void DefExtend(Class& cls, const std::string& name)
+        {
+            const auto append = [name](Vector& v, Vector&& added) {
+                if constexpr (kElementsAreViews<typename Vector::value_type>)
+                    BeforeGrowing(v, added.size(), name);
+                v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+            };
+            // A copy first: the source may be this vector itself.
+            cls.def(
+                "extend", [append](Vector& v, const Vector& src) { append(v, Vector(src)); }, py::arg("L"),
+                "Extend the list by appending all the items in the given list");
+            cls.def(
+                "extend",
+                [append, name](Vector& v, const py::iterable& items) { append(v, ElementsFrom<Vector>(items, name)); },
+                py::arg("L"), "Extend the list by appending all the items in the given list");
+        }
+
         // Replaces the vector binding's other operations that can reallocate or remove elements.
         template <typename Vector, typename Class>
         void GuardVector(Class& cls, const std::string& name)
@@ -130,10 +153,6 @@ namespace ZelPy
             if constexpr (comparable)
                 py::delattr(cls, "remove");
 
-            auto append = [name](Vector& v, Vector&& added) {
-                BeforeGrowing(v, added.size(), name);
-                v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-            };
             auto erase = [name](Vector& v, std::size_t index) { return TakeOut(v, index, name); };
 
             cls.def(
@@ -143,21 +162,7 @@ namespace ZelPy
                     v.push_back(x);
                 },
                 py::arg("x"), "Add an item to the end of the list");
-            // A copy first: the source may be this vector itself.
-            cls.def(
-                "extend", [append](Vector& v, const Vector& src) { append(v, Vector(src)); }, py::arg("L"),
-                "Extend the list by appending all the items in the given list");
-            // Every item converts before the vector changes.
-            cls.def(
-                "extend",
-                [append](Vector& v, const py::iterable& it) {
-                    Vector added;
-                    added.reserve(py::len_hint(it));
-                    for (py::handle item : it)
-                        added.push_back(item.cast<T>());
-                    append(v, std::move(added));
-                },
-                py::arg("L"), "Extend the list by appending all the items in the given list");
+            DefExtend<Vector>(cls, name);
             cls.def(
                 "insert",
                 [name](Vector& v, Diff i, const T& x) {
@@ -245,20 +250,24 @@ namespace ZelPy
             py::delattr(cls, method);
 
         const auto from = [name](const Element& x) { return ElementFrom<T>(x.source, name); };
-        const auto extend = [](Vector& v, Vector&& added) {
-            v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-        };
 
         cls.def(py::init<>());
         cls.def(py::init<const Vector&>(), "Copy constructor");
         cls.def(py::init([name](const py::iterable& items) { return ElementsFrom<Vector>(items, name); }));
+        // Each converts the element in a statement of its own: in `std::find(v.begin(), v.end(),
+        // from(x))` the compiler may read the vector's end before the conversion refills it.
         cls.def(
-            "count", [from](const Vector& v, const Element& x) { return std::count(v.begin(), v.end(), from(x)); },
+            "count",
+            [from](const Vector& v, const Element& x) {
+                const T element = from(x);
+                return std::count(v.begin(), v.end(), element);
+            },
             py::arg("x"), "Return the number of times ``x`` appears in the list");
         cls.def(
             "remove",
             [from](Vector& v, const Element& x) {
-                const auto found = std::find(v.begin(), v.end(), from(x));
+                const T element = from(x);
+                const auto found = std::find(v.begin(), v.end(), element);
                 if (found == v.end())
                     throw py::value_error();
                 v.erase(found);
@@ -266,19 +275,19 @@ namespace ZelPy
             py::arg("x"), "Remove the first item from the list whose value is x. It is an error if there is no such item.");
         cls.def(
             "__contains__",
-            [from](const Vector& v, const Element& x) { return std::find(v.begin(), v.end(), from(x)) != v.end(); },
+            [from](const Vector& v, const Element& x) {
+                const T element = from(x);
+                return std::find(v.begin(), v.end(), element) != v.end();
+            },
             py::arg("x"), "Return true the container contains ``x``");
         cls.def(
-            "append", [from](Vector& v, const Element& x) { v.push_back(from(x)); }, py::arg("x"),
-            "Add an item to the end of the list");
-        // A copy first: the source may be this vector itself.
-        cls.def(
-            "extend", [extend](Vector& v, const Vector& src) { extend(v, Vector(src)); }, py::arg("L"),
-            "Extend the list by appending all the items in the given list");
-        cls.def(
-            "extend",
-            [extend, name](Vector& v, const py::iterable& items) { extend(v, ElementsFrom<Vector>(items, name)); },
-            py::arg("L"), "Extend the list by appending all the items in the given list");
+            "append",
+            [from](Vector& v, const Element& x) {
+                T element = from(x);
+                v.push_back(std::move(element));
+            },
+            py::arg("x"), "Add an item to the end of the list");
+        ContainerGuards::DefExtend<Vector>(cls, name);
         cls.def(
             "insert",
             [from](Vector& v, Diff i, const Element& x) {
@@ -306,6 +315,137 @@ namespace ZelPy
             "Assign list elements using a slice object");
     }
 
+    // Iteration. Python code runs between two steps of an iteration (the loop's body, or a
+    // conversion) and may change the container in any way, so an iterator holds no position
+    // into the container's memory across steps:
+    // - a vector's iterator holds an index, checked against the vector's size at each step, so
+    //   that it goes on over the elements the vector holds then, as a list's iterator does;
+    // - a map's iterator holds the key it handed out last and finds the entry after it anew at
+    //   each step. Like a dict's, it raises RuntimeError once the map's size differs from the
+    //   size it began with; a change that keeps the size goes on over the entries the map
+    //   then holds.
+    // An iterator keeps its container alive (keep_alive on "__iter__"), so the container object
+    // itself stays where it is; an element of class type is handed out as a view that keeps the
+    // iterator alive, as an indexed element keeps the container alive.
+    template <typename Vector>
+    struct VectorIterator
+    {
+        Vector* vector;
+        std::size_t next = 0;
+        bool done = false;
+    };
+
+    enum class MapPart
+    {
+        Keys,
+        Values,
+        Items
+    };
+
+    template <typename Map, MapPart Part>
+    struct MapIterator
+    {
+        Map* map;
+        std::size_t size;
+        std::optional<typename Map::key_type> last;
+        bool done = false;
+    };
+
+    // Registers the hidden class of the iterators of `State`, like the library's iterators. The
+    // containers' methods return instances of these classes, and the binding library forgets a
+    // class once its class object is gone; like every bound class they live as long as the
+    // process.
+    template <typename State, typename Next>
+    void DeclareIterator(Next&& next)
+    {
+        py::class_<State>(py::handle(), "iterator", py::module_local())
+            .def("__iter__", [](State& s) -> State& { return s; })
+            .def("__next__", std::forward<Next>(next), py::return_value_policy::reference_internal)
+            .release();
+    }
+
+    template <typename Vector>
+    py::typing::Iterator<typename Vector::value_type&> IterateVector(Vector& v)
+    {
+        return py::cast(VectorIterator<Vector>{&v});
+    }
+
+    template <typename Vector>
+    void DeclareVectorIterator()
+    {
+        DeclareIterator<VectorIterator<Vector>>([](VectorIterator<Vector>& it) -> typename Vector::value_type& {
+            if (it.done || it.next >= it.vector->size())
+            {
+                it.done = true;
+                throw py::stop_iteration();
+            }
+            return (*it.vector)[it.next++];
+        });
+    }
+
+    // What a map's iterator hands out of an entry.
+    template <MapPart Part, typename Entry>
+    decltype(auto) PartOf(Entry& entry)
+    {
+        if constexpr (Part == MapPart::Keys)
+            return (entry.first);
+        else if constexpr (Part == MapPart::Values)
+            return (entry.second);
+        else
+            return (entry);
+    }
+
+    template <MapPart Part, typename Map>
+    using MapPartType = decltype(PartOf<Part>(std::declval<typename Map::value_type&>()));
+
+    template <MapPart Part, typename Map>
+    py::typing::Iterator<MapPartType<Part, Map>> IterateMap(Map& m)
+    {
+        return py::cast(MapIterator<Map, Part>{&m, m.size(), std::nullopt});
+    }
+
+    template <typename Map, MapPart Part>
+    void DeclareMapIterator(const std::string& name)
+    {
+        DeclareIterator<MapIterator<Map, Part>>([name](MapIterator<Map, Part>& it) -> MapPartType<Part, Map> {
+            if (it.done)
+                throw py::stop_iteration();
+            if (it.map->size() != it.size)
+            {
+                it.done = true;
+                throw std::runtime_error(name + " changed size during iteration");
+            }
+            const auto entry = it.last ? it.map->upper_bound(*it.last) : it.map->begin();
+            if (entry == it.map->end())
+            {
+                it.done = true;
+                throw py::stop_iteration();
+            }
+            it.last = entry->first;
+            return PartOf<Part>(*entry);
+        });
+    }
+
+    // The views that a map's keys(), values() and items() return, iterating as above.
+    template <typename Map>
+    struct MapKeys : py::detail::KeysViewImpl<Map>
+    {
+        using py::detail::KeysViewImpl<Map>::KeysViewImpl;
+        py::iterator iter() override { return IterateMap<MapPart::Keys>(this->map); }
+    };
+    template <typename Map>
+    struct MapValues : py::detail::ValuesViewImpl<Map>
+    {
+        using py::detail::ValuesViewImpl<Map>::ValuesViewImpl;
+        py::iterator iter() override { return IterateMap<MapPart::Values>(this->map); }
+    };
+    template <typename Map>
+    struct MapItems : py::detail::ItemsViewImpl<Map>
+    {
+        using py::detail::ItemsViewImpl<Map>::ItemsViewImpl;
+        py::iterator iter() override { return IterateMap<MapPart::Items>(this->map); }
+    };
+
     // A container class as the library's container bindings make it (module-local, as they make it
     // when the element types are not registered yet), without members.
     template <typename Container>
@@ -329,13 +469,27 @@ namespace ZelPy
         py::detail::vector_if_equal_operator<Vector, Class>(cls);
         py::detail::vector_if_insertion_operator<Vector, Class>(cls, std::string(name));
         py::detail::vector_modifiers<Vector, Class>(cls);
-        py::detail::vector_accessor<Vector, Class>(cls);
+        // The library's accessor (vector_accessor), with an iterator that survives changes.
+        cls.def(
+            "__getitem__",
+            [](Vector& v, typename Vector::difference_type i) -> typename Vector::value_type& {
+                return v[ContainerGuards::Index(i, v.size(), false)];
+            },
+            py::return_value_policy::reference_internal);
+        DeclareVectorIterator<Vector>();
+        cls.def("__iter__", &IterateVector<Vector>, py::keep_alive<0, 1>());
         cls.def(
             "__bool__", [](const Vector& v) -> bool { return !v.empty(); }, "Check whether the list is nonempty");
         cls.def("__len__", [](const Vector& v) { return v.size(); });
 
         if constexpr (kElementsAreViews<typename Vector::value_type>)
             ContainerGuards::GuardVector<Vector>(cls, name);
+        else if constexpr (!kHasIntegerElements<typename Vector::value_type>)
+        {
+            // Replaced where it stands (setting the name anew keeps its place among the members).
+            cls.attr("extend") = py::none();
+            ContainerGuards::DefExtend<Vector>(cls, name);
+        }
         ContainerGuards::DefDeletion<Vector>(cls, name);
         if constexpr (kHasIntegerElements<typename Vector::value_type>)
             TakeIntegerElements<Vector>(cls, name);
@@ -364,11 +518,13 @@ namespace ZelPy
         py::detail::map_if_insertion_operator<Map, Class>(cls, std::string(name));
         cls.def(
             "__bool__", [](const Map& m) -> bool { return !m.empty(); }, "Check whether the map is nonempty");
-        cls.def(
-            "__iter__", [](Map& m) { return py::make_key_iterator(m.begin(), m.end()); }, py::keep_alive<0, 1>());
-        DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl>(cls, "keys");
-        DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl>(cls, "values");
-        DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl>(cls, "items");
+        DeclareMapIterator<Map, MapPart::Keys>(name);
+        DeclareMapIterator<Map, MapPart::Values>(name);
+        DeclareMapIterator<Map, MapPart::Items>(name);
+        cls.def("__iter__", &IterateMap<MapPart::Keys, Map>, py::keep_alive<0, 1>());
+        DefMapView<Map, py::detail::keys_view, MapKeys>(cls, "keys");
+        DefMapView<Map, py::detail::values_view, MapValues>(cls, "values");
+        DefMapView<Map, py::detail::items_view, MapItems>(cls, "items");
         cls.def(
             "__getitem__",
             [](Map& m, const Key& k) -> Mapped& {
