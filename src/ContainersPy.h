@@ -82,6 +82,47 @@ namespace ZelPy
             return element;
         }
 
+        // The elements of `v` that `slice` selects. The slice's bounds convert first (their
+        // __index__ may change the vector), then the vector's size is read.
+        struct Selection
+        {
+            Py_ssize_t start = 0, step = 0, length = 0;
+        };
+        template <typename Vector>
+        Selection Select(const py::slice& slice, const Vector& v)
+        {
+            Selection selected;
+            Py_ssize_t stop = 0;
+            if (PySlice_Unpack(slice.ptr(), &selected.start, &stop, &selected.step) < 0)
+                throw py::error_already_set();
+            selected.length =
+                PySlice_AdjustIndices(static_cast<Py_ssize_t>(v.size()), &selected.start, &stop, selected.step);
+            return selected;
+        }
+
+        template <typename Vector>
+        Vector* CopySlice(const Vector& v, const py::slice& slice)
+        {
+            const Selection selected = Select(slice, v);
+            auto copy = std::make_unique<Vector>();
+            copy->reserve(static_cast<std::size_t>(selected.length));
+            for (Py_ssize_t i = 0; i < selected.length; ++i)
+                copy->push_back(v[static_cast<std::size_t>(selected.start + i * selected.step)]);
+            return copy.release();
+        }
+
+        template <typename Vector>
+        void AssignSlice(Vector& v, const py::slice& slice, const Vector& value)
+        {
+            // A copy first: the source may be this vector itself.
+            const Vector assigned(value);
+            const Selection selected = Select(slice, v);
+            if (static_cast<std::size_t>(selected.length) != assigned.size())
+                throw std::runtime_error("Left and right hand size of slice assignment have different sizes!");
+            for (Py_ssize_t i = 0; i < selected.length; ++i)
+                v[static_cast<std::size_t>(selected.start + i * selected.step)] = assigned[static_cast<std::size_t>(i)];
+        }
+
         // Replaces the vector binding's deletion by index and by slice (which, with a negative
         // step, removes other elements than the slice selects).
         template <typename Vector, typename Class>
@@ -95,9 +136,7 @@ namespace ZelPy
             cls.def(
                 "__delitem__",
                 [name](Vector& v, const py::slice& slice) {
-                    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
-                    if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
-                        throw py::error_already_set();
+                    const auto [start, step, length] = Select(slice, v);
                     if (length == 0)
                         return;
                     const auto slicelength = static_cast<std::size_t>(length);
@@ -299,20 +338,7 @@ namespace ZelPy
             T element = from(x);
             v[ContainerGuards::Index(i, v.size(), false)] = std::move(element);
         });
-        // A copy first: the source may be this vector itself.
-        cls.def(
-            "__setitem__",
-            [](Vector& v, const py::slice& slice, const Vector& value) {
-                py::ssize_t start = 0, stop = 0, step = 0, length = 0;
-                if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
-                    throw py::error_already_set();
-                if (static_cast<std::size_t>(length) != value.size())
-                    throw std::runtime_error("Left and right hand size of slice assignment have different sizes!");
-                const Vector assigned(value);
-                for (py::ssize_t i = 0; i < length; ++i)
-                    v[static_cast<std::size_t>(start + i * step)] = assigned[static_cast<std::size_t>(i)];
-            },
-            "Assign list elements using a slice object");
+        cls.def("__setitem__", &ContainerGuards::AssignSlice<Vector>, "Assign list elements using a slice object");
     }
 
     // Iteration. Python code runs between two steps of an iteration (the loop's body, or a
@@ -463,35 +489,47 @@ namespace ZelPy
     ContainerClass<Vector> DefineVector(const char* name)
     {
         using Class = ContainerClass<Vector>;
+        using T = typename Vector::value_type;
+        using Diff = typename Vector::difference_type;
         Class cls(py::type::of<Vector>());
         cls.def(py::init<>());
         py::detail::vector_if_copy_constructible<Vector, Class>(cls);
         py::detail::vector_if_equal_operator<Vector, Class>(cls);
         py::detail::vector_if_insertion_operator<Vector, Class>(cls, std::string(name));
         py::detail::vector_modifiers<Vector, Class>(cls);
-        // The library's accessor (vector_accessor), with an iterator that survives changes.
+        // The library's slicing and its accessor (vector_accessor), replaced where they stand
+        // (setting a name anew keeps its place among the members): a slice's bounds convert
+        // before the vector is read, and the iterator survives changes.
+        cls.attr("__getitem__") = py::none();
+        cls.def("__getitem__", &ContainerGuards::CopySlice<Vector>, py::arg("s"),
+                "Retrieve list elements using a slice object");
         cls.def(
             "__getitem__",
-            [](Vector& v, typename Vector::difference_type i) -> typename Vector::value_type& {
-                return v[ContainerGuards::Index(i, v.size(), false)];
-            },
+            [](Vector& v, Diff i) -> T& { return v[ContainerGuards::Index(i, v.size(), false)]; },
             py::return_value_policy::reference_internal);
+        if constexpr (!kHasIntegerElements<T>)
+        {
+            cls.attr("__setitem__") = py::none();
+            cls.def("__setitem__",
+                    [](Vector& v, Diff i, const T& x) { v[ContainerGuards::Index(i, v.size(), false)] = x; });
+            cls.def("__setitem__", &ContainerGuards::AssignSlice<Vector>, "Assign list elements using a slice object");
+        }
         DeclareVectorIterator<Vector>();
         cls.def("__iter__", &IterateVector<Vector>, py::keep_alive<0, 1>());
         cls.def(
             "__bool__", [](const Vector& v) -> bool { return !v.empty(); }, "Check whether the list is nonempty");
         cls.def("__len__", [](const Vector& v) { return v.size(); });
 
-        if constexpr (kElementsAreViews<typename Vector::value_type>)
+        if constexpr (kElementsAreViews<T>)
             ContainerGuards::GuardVector<Vector>(cls, name);
-        else if constexpr (!kHasIntegerElements<typename Vector::value_type>)
+        else if constexpr (!kHasIntegerElements<T>)
         {
             // Replaced where it stands (setting the name anew keeps its place among the members).
             cls.attr("extend") = py::none();
             ContainerGuards::DefExtend<Vector>(cls, name);
         }
         ContainerGuards::DefDeletion<Vector>(cls, name);
-        if constexpr (kHasIntegerElements<typename Vector::value_type>)
+        if constexpr (kHasIntegerElements<T>)
             TakeIntegerElements<Vector>(cls, name);
         return cls;
     }

@@ -261,3 +261,27 @@ def test_extend_with_an_item_that_does_not_convert_raises_type_error_and_adds_no
         v.extend([first(v), bad])
     held = [roi_key(e) for e in v] if name == "VectorROIParams" else list(v)
     assert held == after
+
+
+# what an operation does with the vector and a slice from 8 on, the result and elements expected:
+# after the slice's bound has emptied the vector of the elements 0..9 and put 7 in it
+SLICINGS = [
+    ("read", lambda v, s: [e for e in v[s]], [], [7]),
+    ("assign", lambda v, s: v.__setitem__(s, type(v)()), None, [7]),
+    ("delete", lambda v, s: v.__delitem__(s), None, [7]),
+]
+
+
+@pytest.mark.parametrize("operation", [o[0] for o in SLICINGS])
+@pytest.mark.parametrize("name", ["VectorString", "VectorUint", "Vector3Dim16bit", "VectorROIParams"])
+def test_a_slice_selects_from_the_vector_as_its_bounds_conversion_left_it(name, operation):
+    """A slice's bounds convert through __index__ first; the slice then selects from the vector
+    as that left it (before, it selected from the ten elements the vector no longer held)."""
+    run_case(f"""
+import test_container_changes as t
+make, key = VECTORS[{name!r}]
+_, apply, result, elements = next(o for o in t.SLICINGS if o[0] == {operation!r})
+v = zel.{name}([make(i) for i in range(10)])
+got = apply(v, slice(t.Number(8, t.refill(v, make(7), 1)), None))
+assert (got, [key(e) for e in v]) == (result, [key(make(i)) for i in elements]), (got, len(v))
+""")
