@@ -21,7 +21,7 @@ namespace ZelPy
     void ClearUnset(ZelDev::CCalibrationData::CImuData& record);
 }
 
-// What the seven record classes share: the SDK record's defaults (unset numbers zero) or a copy
+// What the calibration record classes share: the SDK record's defaults (unset numbers zero) or a copy
 // of an SDK record.
 template <typename Record>
 class CCalibrationRecordPy : public Record

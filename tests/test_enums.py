@@ -209,7 +209,7 @@ ENUMERATIONS = [
 ]
 
 
-# The thirteen enumerations that live in a class of their own.
+# The enumerations that live in a class of their own.
 SCOPE_CLASSES = [
     "EImageFormat", "EErrorCode", "ESensorModel", "EPointCloudFormat", "ESensorRole", "EChannelType",
     "ESensorResolution", "EInterleaveMode", "EInjectionType", "EStreamState", "EImageFormatFw",

@@ -36,7 +36,7 @@ namespace ZelSim
         std::string name;
     };
 
-    // Creates a stand-in stream of an SDK stream interface (any of the eleven).
+    // Creates a stand-in stream of any of the SDK stream interfaces.
     template <class Stream>
     std::shared_ptr<Stream> MakeStream(const StreamOrigin& origin);
 
