@@ -198,7 +198,8 @@ static void DefineCnnAppStream()
     ZelPy::DefSharedOperations(stream, ZEL_HERE, own);
 }
 
-void InitCnnAppStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CCnnAppStreamPy>(py::module_&)
 {
     DefineRecognizedFace();
     DefineDetectedObject();

@@ -204,7 +204,8 @@ static void DefineCnnStream()
     DefWriteData<unsigned int, unsigned short, unsigned char>(cls);
 }
 
-void InitCnnStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CCnnStreamPy>(py::module_&)
 {
     DefineCnnFrameHdr();
     DefineCnnFrame();

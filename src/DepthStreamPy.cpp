@@ -44,7 +44,8 @@ ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, HoleFillParams, CHoleFillFilterParams
 ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, StaticTemporalParams, CStaticTemporalFilterParams)
 ZEL_DEFINE_FILTER_PROPERTY(CDepthStreamPy, BlobParams, CBlobFilterParams)
 
-void InitDepthStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CDepthStreamPy>(py::module_&)
 {
     using Depth = CDepthStreamPy;
     ZelPy::StreamClass<Depth> stream;

@@ -143,7 +143,8 @@ static void DefineFeaturesTrackingStream()
     cls.def("SetCroppingROI", &Stream::SetCroppingROI);
 }
 
-void InitFeaturesTrackingStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CFeaturesTrackingStreamPy>(py::module_&)
 {
     DefineFeaturesTrackingParsedData();
     DefineFeaturesTrackingProcessedData();

@@ -40,7 +40,8 @@ static void DefineHistogramStream()
     ZelPy::DefSharedOperations(stream, ZEL_HERE);
 }
 
-void InitHistogramStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CHistogramStreamPy>(py::module_&)
 {
     DefineHistogramROI();
     DefineHistogramFrame();

@@ -23,7 +23,8 @@ void CImageStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
     ZEL_KIND_CHECK(mStream->SetCroppingROI(first, second));
 }
 
-void InitImageStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CImageStreamPy>(py::module_&)
 {
     using Image = CImageStreamPy;
     ZelPy::StreamClass<Image> stream;

@@ -80,7 +80,8 @@ static void DefineImuStream()
     ZelPy::DefOverloadedProperty(cls, "ImuParams", &Stream::ImuParams, &Stream::ImuParams);
 }
 
-void InitImuStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CImuStreamPy>(py::module_&)
 {
     DefineImuFrame();
     DefineImuStream();

@@ -94,7 +94,8 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
     ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->InjectFrame(frame); }));
 }
 
-void InitInjectionStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CInjectionStreamPy>(py::module_&)
 {
     ZelPy::StreamClass<CInjectionStreamPy> stream;
     ZelPy::DefSharedOperations(stream, ZEL_HERE).def("InjectFrame", &CInjectionStreamPy::InjectFrame);

@@ -137,7 +137,8 @@ static void DefinePointCloudStream()
     ZelPy::DefOverloadedProperty(cls, "DisparityParams", &Stream::DisparityParams, &Stream::DisparityParams);
 }
 
-void InitPointCloudStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CPointCloudStreamPy>(py::module_&)
 {
     DefinePointCloudFrame();
     DefinePointCloudStream();

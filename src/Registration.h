@@ -6,6 +6,7 @@
 
 #include "BindingTypes.h"
 #include "ClassPy.h"
+#include "StreamKinds.h"
 
 namespace py = pybind11;
 
@@ -17,15 +18,15 @@ void InitHwInformation(py::module_& m);
 void InitCalibration(py::module_& m);
 void InitBaseFrame(py::module_& m);
 void InitImageFrames(py::module_& m);
-void InitStereoStream(py::module_& m);
-void InitPointCloudStream(py::module_& m);
-void InitHistogramStream(py::module_& m);
-void InitDepthStream(py::module_& m);
-void InitImageStream(py::module_& m);
-void InitSlamStream(py::module_& m);
-void InitFeaturesTrackingStream(py::module_& m);
-void InitImuStream(py::module_& m);
-void InitInjectionStream(py::module_& m);
-void InitCnnAppStream(py::module_& m);
-void InitCnnStream(py::module_& m);
 void InitZelSensor(py::module_& m);
+
+namespace ZelPy
+{
+    // The members of a stream kind's area: its stream class and the classes that only the kind
+    // uses. Each kind's source defines its own.
+    template <class StreamPy>
+    void InitStreamArea(py::module_& m);
+#define ZEL_DECLARE_STREAM_AREA(StreamPy, ...) template <> void InitStreamArea<StreamPy>(py::module_& m);
+    ZEL_STREAM_KINDS(ZEL_DECLARE_STREAM_AREA)
+#undef ZEL_DECLARE_STREAM_AREA
+}

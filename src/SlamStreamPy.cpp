@@ -229,7 +229,8 @@ static void DefineSlamStream()
     cls.def_property_readonly("SlamMap", &Slam::SlamMap);
 }
 
-void InitSlamStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CSlamStreamPy>(py::module_&)
 {
     DefineSlamFrame();
     DefineSlamMapPair();

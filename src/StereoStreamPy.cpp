@@ -130,7 +130,8 @@ static void DefineStereoStream()
     cls.def("SetCroppingROI", &Stereo::SetCroppingROI);
 }
 
-void InitStereoStream(py::module_&)
+template <>
+void ZelPy::InitStreamArea<CStereoStreamPy>(py::module_&)
 {
     DefineStereoFrame();
     DefineStereoStream();

@@ -1,7 +1,8 @@
 // The stream kinds, one row each, and the frame classes, one row each. Everything that differs
 // between the kinds apart from their own operations is read from here.
 //
-// The stream rows stand in the order of the sensor's stream slots (ZelSensorPy.h).
+// The sensor's stream slots (ZelSensorPy.h) follow the order of the stream rows, and so does the
+// registration of each kind's members (ZelStreamsPyth.cpp).
 //
 //   ZEL_KIND(StreamPy, Name, SdkStream, SdkFrame, FramePy, NotInitialised, ErrorName, CallbackPrefix,
 //            Refusal, Factory)
@@ -16,7 +17,8 @@
 //                     has no callback)
 //     Refusal         what its "Register" does when the SDK refuses (a value of ERefusal)
 //     Factory         the sensor's factory of the kind (the SDK sensor's factory of the same name);
-//                     its stream is kept in the kind's slot
+//                     its stream is kept in the kind's slot, and its forms are the rows of
+//                     ZEL_SENSOR_FACTORIES (ZelSensorPy.h)
 //
 //   ZEL_FRAME(FramePy, Name, NotInitialised)
 //     the Python name of a frame class and the text of the error its reads raise on a wrapper

@@ -1,4 +1,5 @@
-// The eleven stream wrappers, for the sources that create them (the sensor's factories).
+// The stream wrappers, one header for each kind row (StreamKinds.h), for the sources that create
+// them (the sensor's factories) or register them.
 #pragma once
 
 #include "DepthStreamPy.h"
@@ -12,3 +13,9 @@
 #include "CnnAppStreamPy.h"
 #include "CnnStreamPy.h"
 #include "InjectionStreamPy.h"
+#include "StreamKinds.h"
+
+// A kind row without its header above stops the build here.
+#define ZEL_REQUIRE_WRAPPER(StreamPy, ...) static_assert(sizeof(StreamPy) > 0);
+ZEL_STREAM_KINDS(ZEL_REQUIRE_WRAPPER)
+#undef ZEL_REQUIRE_WRAPPER

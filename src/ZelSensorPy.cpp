@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -439,32 +440,15 @@ void CZelSensorPy::Register(ConnectionCallable callback)
 // Stream factories. Each refuses a sensor object without SDK sensor, then keeps what the SDK
 // gives (an empty handle included) in its kind's slot and wraps it.
 
-// `Factory` returns the stream class of its kind's row (StreamKinds.h); `Arguments` are those of
-// the SDK sensor's factory of the same name.
-#define ZEL_SENSOR_FACTORY(Factory, Parameters, Arguments)                                                \
-    ZelPy::KindOfFactory::Factory CZelSensorPy::Factory Parameters                                        \
+#define ZEL_SENSOR_FACTORY(Factory, Parameters, Arguments, PythonParameters)                             \
+    ZelPy::KindOfFactory::Factory CZelSensorPy::Factory Parameters                                       \
     {                                                                                                    \
         using StreamPy = ZelPy::KindOfFactory::Factory;                                                  \
         ZEL_SENSOR_GUARD();                                                                              \
         return Keep<StreamPy>(mStreams.Slot<StreamPy>(), mSensor->Factory Arguments);                    \
     }
 
-ZEL_SENSOR_FACTORY(CreateDepthStream, (unsigned int iChannelID), (iChannelID))
-ZEL_SENSOR_FACTORY(CreateImageStream, (), (kAnyChannel))
-ZEL_SENSOR_FACTORY(CreateImageStream, (unsigned int channelId), (channelId))
-ZEL_SENSOR_FACTORY(CreateImageStream, (const std::string& name), (name))
-ZEL_SENSOR_FACTORY(CreateStereoStream, (unsigned int iChannelID), (iChannelID))
-ZEL_SENSOR_FACTORY(CreateImuStream, (unsigned int iChannelID), (iChannelID))
-ZEL_SENSOR_FACTORY(CreateSlamStream, (unsigned int iChannelID), (iChannelID))
-ZEL_SENSOR_FACTORY(CreateFeaturesTrackingStream, (const std::string& iStreamerName), (iStreamerName))
-ZEL_SENSOR_FACTORY(CreatePointCloudStream, (unsigned int iChannelID), (iChannelID))
-ZEL_SENSOR_FACTORY(CreateHistogramStream, (unsigned int channelId), (channelId))
-ZEL_SENSOR_FACTORY(CreateCnnStream, (const std::string& iStreamerName), (iStreamerName))
-ZEL_SENSOR_FACTORY(CreateInjectionStream, (const std::string& iStreamerName), (iStreamerName))
-ZEL_SENSOR_FACTORY(CreateCnnAppStream, (), (kAnyChannel, std::string()))
-ZEL_SENSOR_FACTORY(CreateCnnAppStream, (unsigned int channelId), (channelId, std::string()))
-ZEL_SENSOR_FACTORY(CreateCnnAppStream, (unsigned int channelId, const std::string& name), (channelId, name))
-ZEL_SENSOR_FACTORY(CreateCnnAppStream, (const std::string& name), (name))
+ZEL_SENSOR_FACTORIES(ZEL_SENSOR_FACTORY)
 
 #undef ZEL_SENSOR_FACTORY
 
@@ -479,6 +463,36 @@ namespace
     {
         sensor.def(name, fileForm).def(name, byteForm);
     }
+
+    // Registers one form of a factory: DefFactory<Form>(sensor, name, &Factory)(Python parameters).
+    template <class Form>
+    auto DefFactory(ZelPy::Class<CZelSensorPy>& sensor, const char* name, Form form)
+    {
+        return [&sensor, name, form](const auto&... pythonParameters) {
+            sensor.def(name, form, pythonParameters...);
+        };
+    }
+
+    // A kind row whose factory has no form among the factories' rows stops the build.
+    constexpr std::string_view kFactoryForms[] = {
+#define ZEL_FACTORY_NAME(Factory, ...) #Factory,
+        ZEL_SENSOR_FACTORIES(ZEL_FACTORY_NAME)
+#undef ZEL_FACTORY_NAME
+    };
+
+    constexpr bool HasForm(std::string_view factory)
+    {
+        for (std::string_view form : kFactoryForms)
+            if (form == factory)
+                return true;
+        return false;
+    }
+
+#define ZEL_CHECK_FACTORY(StreamPy, Name, Stream, Frame, FrameClass, NotInitialised, ErrorName, CallbackPrefix, \
+                          Refusal, Factory)                                                                     \
+    static_assert(HasForm(#Factory), "the factory of " Name " has no row in ZEL_SENSOR_FACTORIES");
+    ZEL_STREAM_KINDS(ZEL_CHECK_FACTORY)
+#undef ZEL_CHECK_FACTORY
 }
 
 void InitZelSensor(py::module_&)
@@ -549,21 +563,10 @@ void InitZelSensor(py::module_&)
                                         &Sensor::InjectTrackingImage2FeaturesTrackingStream);
     sensor.def("StartNode", &Sensor::StartNode)
         .def("StopNode", &Sensor::StopNode)
-        .def("SetInjectResolution", &Sensor::SetInjectResolution)
-        .def("CreateDepthStream", &Sensor::CreateDepthStream, anyChannel)
-        .def("CreateImageStream", py::overload_cast<>(&Sensor::CreateImageStream))
-        .def("CreateImageStream", py::overload_cast<unsigned int>(&Sensor::CreateImageStream))
-        .def("CreateImageStream", py::overload_cast<const std::string&>(&Sensor::CreateImageStream))
-        .def("CreateStereoStream", &Sensor::CreateStereoStream, anyChannel)
-        .def("CreateImuStream", &Sensor::CreateImuStream, anyChannel)
-        .def("CreateSlamStream", &Sensor::CreateSlamStream, anyChannel)
-        .def("CreateFeaturesTrackingStream", &Sensor::CreateFeaturesTrackingStream, anyStreamer)
-        .def("CreatePointCloudStream", &Sensor::CreatePointCloudStream, anyChannel)
-        .def("CreateHistogramStream", &Sensor::CreateHistogramStream)
-        .def("CreateCnnStream", &Sensor::CreateCnnStream, anyStreamer)
-        .def("CreateInjectionStream", &Sensor::CreateInjectionStream, anyStreamer)
-        .def("CreateCnnAppStream", py::overload_cast<>(&Sensor::CreateCnnAppStream))
-        .def("CreateCnnAppStream", py::overload_cast<unsigned int>(&Sensor::CreateCnnAppStream))
-        .def("CreateCnnAppStream", py::overload_cast<unsigned int, const std::string&>(&Sensor::CreateCnnAppStream))
-        .def("CreateCnnAppStream", py::overload_cast<const std::string&>(&Sensor::CreateCnnAppStream));
+        .def("SetInjectResolution", &Sensor::SetInjectResolution);
+#define ZEL_DEF_FACTORY(Factory, Parameters, Arguments, PythonParameters)                                \
+    DefFactory<ZelPy::KindOfFactory::Factory(Sensor::*) Parameters>(sensor, #Factory, &Sensor::Factory)  \
+        PythonParameters;
+    ZEL_SENSOR_FACTORIES(ZEL_DEF_FACTORY)
+#undef ZEL_DEF_FACTORY
 }

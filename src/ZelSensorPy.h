@@ -56,6 +56,33 @@ namespace ZelPy
     };
 }
 
+// The sensor's stream factories, one row for each form, in the order of their registration. A
+// form returns the stream class of its factory's kind row (StreamKinds.h).
+//
+//   ZEL_FACTORY(Factory, Parameters, Arguments, PythonParameters)
+//     Parameters        the form's parameters
+//     Arguments         what it hands to the SDK sensor's factory of the same name
+//     PythonParameters  what its registration adds: the name and default of its Python parameter
+//                       (none: pybind11's own names, no default)
+// Those two may use what ZelSensorPy.cpp defines for them: kAnyChannel, anyChannel and anyStreamer.
+#define ZEL_SENSOR_FACTORIES(ZEL_FACTORY)                                                                         \
+    ZEL_FACTORY(CreateDepthStream, (unsigned int iChannelID), (iChannelID), (anyChannel))                         \
+    ZEL_FACTORY(CreateImageStream, (), (kAnyChannel), ())                                                         \
+    ZEL_FACTORY(CreateImageStream, (unsigned int channelId), (channelId), ())                                     \
+    ZEL_FACTORY(CreateImageStream, (const std::string& name), (name), ())                                         \
+    ZEL_FACTORY(CreateStereoStream, (unsigned int iChannelID), (iChannelID), (anyChannel))                        \
+    ZEL_FACTORY(CreateImuStream, (unsigned int iChannelID), (iChannelID), (anyChannel))                           \
+    ZEL_FACTORY(CreateSlamStream, (unsigned int iChannelID), (iChannelID), (anyChannel))                          \
+    ZEL_FACTORY(CreateFeaturesTrackingStream, (const std::string& iStreamerName), (iStreamerName), (anyStreamer)) \
+    ZEL_FACTORY(CreatePointCloudStream, (unsigned int iChannelID), (iChannelID), (anyChannel))                    \
+    ZEL_FACTORY(CreateHistogramStream, (unsigned int channelId), (channelId), ())                                 \
+    ZEL_FACTORY(CreateCnnStream, (const std::string& iStreamerName), (iStreamerName), (anyStreamer))              \
+    ZEL_FACTORY(CreateInjectionStream, (const std::string& iStreamerName), (iStreamerName), (anyStreamer))        \
+    ZEL_FACTORY(CreateCnnAppStream, (), (kAnyChannel, std::string()), ())                                         \
+    ZEL_FACTORY(CreateCnnAppStream, (unsigned int channelId), (channelId, std::string()), ())                     \
+    ZEL_FACTORY(CreateCnnAppStream, (unsigned int channelId, const std::string& name), (channelId, name), ())     \
+    ZEL_FACTORY(CreateCnnAppStream, (const std::string& name), (name), ())
+
 class CZelSensorPy
 {
 public:
@@ -159,22 +186,9 @@ public:
 
     // Stream factories: each keeps the SDK's stream (empty or not) in its kind's slot and returns
     // a wrapper of it.
-    CDepthStreamPy CreateDepthStream(unsigned int iChannelID);
-    CImageStreamPy CreateImageStream();
-    CImageStreamPy CreateImageStream(unsigned int channelId);
-    CImageStreamPy CreateImageStream(const std::string& name);
-    CStereoStreamPy CreateStereoStream(unsigned int iChannelID);
-    CImuStreamPy CreateImuStream(unsigned int iChannelID);
-    CSlamStreamPy CreateSlamStream(unsigned int iChannelID);
-    CFeaturesTrackingStreamPy CreateFeaturesTrackingStream(const std::string& iStreamerName);
-    CPointCloudStreamPy CreatePointCloudStream(unsigned int iChannelID);
-    CHistogramStreamPy CreateHistogramStream(unsigned int channelId);
-    CCnnStreamPy CreateCnnStream(const std::string& iStreamerName);
-    CInjectionStreamPy CreateInjectionStream(const std::string& iStreamerName);
-    CCnnAppStreamPy CreateCnnAppStream();
-    CCnnAppStreamPy CreateCnnAppStream(unsigned int channelId);
-    CCnnAppStreamPy CreateCnnAppStream(unsigned int channelId, const std::string& name);
-    CCnnAppStreamPy CreateCnnAppStream(const std::string& name);
+#define ZEL_DECLARE_FACTORY(Factory, Parameters, ...) ZelPy::KindOfFactory::Factory Factory Parameters;
+    ZEL_SENSOR_FACTORIES(ZEL_DECLARE_FACTORY)
+#undef ZEL_DECLARE_FACTORY
 
 private:
     std::shared_ptr<ZelDev::CZelSensorExt> mSensor;

@@ -36,13 +36,13 @@ namespace
         using ZelPy::DeclareStream;
         using UCnnFields = CCnnTailHdr::UCnnFields;
 
-        // The 27 container types come first.
+        // The container types come first.
         ZelPy::DeclareMapViews(m);
 #define ZEL_DECLARE_CONTAINER(Kind, Type, Name) ZelPy::DeclareContainer<ZelPy::Type>(m, Name);
         ZEL_CONTAINERS(ZEL_DECLARE_CONTAINER)
 #undef ZEL_DECLARE_CONTAINER
 
-        // The 89 classes, each with the enumerations it holds.
+        // Then the classes, each with the enumerations it holds.
         BindEnumScope<CImageFormatPy, EImageFormat>(m, "EImageFormat");
         BindEnumScope<CErrorCodePy, EErrorCodeExt>(m, "EErrorCode");
         BindEnumScope<CSensorModelPy, ESensorModel>(m, "ESensorModel");
@@ -155,17 +155,9 @@ void pybind11_init_ZelStreamsPyth(py::module_& m)
     InitCalibration(m);
     InitBaseFrame(m);
     InitImageFrames(m);
-    InitStereoStream(m);
-    InitPointCloudStream(m);
-    InitHistogramStream(m);
-    InitDepthStream(m);
-    InitImageStream(m);
-    InitSlamStream(m);
-    InitFeaturesTrackingStream(m);
-    InitImuStream(m);
-    InitInjectionStream(m);
-    InitCnnAppStream(m);
-    InitCnnStream(m);
+#define ZEL_INIT_STREAM_AREA(StreamPy, ...) ZelPy::InitStreamArea<StreamPy>(m);
+    ZEL_STREAM_KINDS(ZEL_INIT_STREAM_AREA)
+#undef ZEL_INIT_STREAM_AREA
     InitZelSensor(m);
 
     ZelPy::GuardBaseConstructors();

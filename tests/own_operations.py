@@ -11,11 +11,17 @@ REFUSED = 0x05000124
 REFUSAL_TEXT = "refused by the stream"
 
 
+# The names under which each test module holds the three tests.
+TEST_NAMES = ("test_own_operations_refuse_a_stream_without_sdk_stream", "test_own_operations_reach_the_sdk_stream",
+              "test_own_operations_raise_the_sdk_refusal")
+
+
 def own_operation_tests(kind, cases, error="err"):
     """The three tests over `cases`, rows of (id, call on a stream, the stand-in's operation, its
     journal arguments), for the stream class named `kind`; `error` is the name of the error that
     an SDK refusal raises. An operation whose stand-in name begins with "Get" gives a value,
-    every other one gives None. Assign the result to three test_ names of the test module."""
+    every other one gives None. The result maps the tests' names to them: a test module adds
+    them with `globals().update(...)`."""
     stream_class, sdk = getattr(zel, kind), sdk_class(kind) + "::"
     text, source = KINDS[kind].text, KINDS[kind].source
     ids = [case[0] for case in cases]
@@ -55,4 +61,4 @@ def own_operation_tests(kind, cases, error="err"):
         call(stream)  # the refusal was scripted for one call: the next one asks again
         assert ops() == [sdk + op] * 2
 
-    return refuse_a_stream_without_sdk_stream, reach_the_sdk_stream, raise_the_sdk_refusal
+    return dict(zip(TEST_NAMES, (refuse_a_stream_without_sdk_stream, reach_the_sdk_stream, raise_the_sdk_refusal)))

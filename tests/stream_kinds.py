@@ -1,4 +1,4 @@
-"""The eleven stream classes, how the sensor makes each and a frame is polled from them, and the
+"""The stream classes, how the sensor makes each and a frame is polled from them, and the
 stand-in's frame pattern."""
 import threading
 from typing import NamedTuple
@@ -16,32 +16,38 @@ class Kind(NamedTuple):
     args: tuple  # the factory's usual arguments
     source: str  # the binding's source file that its exceptions name, from the top of the tree
     text: str  # the not-initialised text of its own operations and of "Register"
+    callback: str = None  # the prefix of its static callback's lines, up to "empty ..." (None: no callback)
 
 
 # Python class -> its kind.
 KINDS = {
     "PointCloudS": Kind("CPointCloudStream", "CreatePointCloudStream", (), "src/PointCloudStreamPy.cpp",
-                        "PointCloud Stream hasn't initilized"),
+                        "PointCloud Stream hasn't initilized", "CPointCloudStreamPy::CallBack "),
     "HistogramS": Kind("CHistogramStream", "CreateHistogramStream", (0,), "src/HistogramStreamPy.cpp",
-                       "Histogram Stream hasn't initilized"),
-    "DepthS": Kind("CDepthStream", "CreateDepthStream", (), "src/DepthStreamPy.cpp", "Depth Stream hasn't initilized"),
-    "ImageS": Kind("CImageStream", "CreateImageStream", (), "src/ImageStreamPy.cpp", "Image Stream hasn't initilized"),
+                       "Histogram Stream hasn't initilized", "CHistogramStreamPy::CallBack "),
+    "DepthS": Kind("CDepthStream", "CreateDepthStream", (), "src/DepthStreamPy.cpp", "Depth Stream hasn't initilized",
+                   "CDepthStreamPy::CallBack "),
+    "ImageS": Kind("CImageStream", "CreateImageStream", (), "src/ImageStreamPy.cpp", "Image Stream hasn't initilized",
+                   "CImageStreamPy::CallBack "),
     # The stereo stream reports the SDK's own text.
     "StereoS": Kind("CStereoImageStream", "CreateStereoStream", (), "src/StereoStreamPy.cpp",
-                    "Service should be initialized for requested operation"),
-    "SlamS": Kind("CSlamStream", "CreateSlamStream", (), "src/SlamStreamPy.cpp", "Slam Stream hasn't initilized"),
+                    "Service should be initialized for requested operation", "CStereoStreamPy::CallBack "),
+    "SlamS": Kind("CSlamStream", "CreateSlamStream", (), "src/SlamStreamPy.cpp", "Slam Stream hasn't initilized",
+                  "CSlamStreamPy::CallBack() - "),
     "FeaturesTrackingS": Kind("CFeaturesTrackingStream", "CreateFeaturesTrackingStream", (),
-                              "src/FeaturesTrackingStreamPy.cpp", "FeaturesTracking Stream hasn't initilized"),
-    "ImuS": Kind("CImuStream", "CreateImuStream", (), "src/ImuStreamPy.cpp", "Imu Stream hasn't initilized"),
+                              "src/FeaturesTrackingStreamPy.cpp", "FeaturesTracking Stream hasn't initilized",
+                              "CFeaturesTrackingStreamPy::CallBack "),
+    "ImuS": Kind("CImuStream", "CreateImuStream", (), "src/ImuStreamPy.cpp", "Imu Stream hasn't initilized",
+                 "CImuStreamPy::CallBack "),
     "InjectionS": Kind("CInjectionStream", "CreateInjectionStream", (), "src/InjectionStreamPy.cpp",
                        "Injection Stream hasn't initilized"),
     "CnnAppS": Kind("CCnnAppStream", "CreateCnnAppStream", (), "src/CnnAppStreamPy.cpp",
-                    "CnnApp Stream hasn't initilized"),
-    "CnnS": Kind("CCnnStream", "CreateCnnStream", (), "src/CnnStreamPy.cpp", "Stream didn't initilized"),
+                    "CnnApp Stream hasn't initilized", "CCnnAppStreamPy::CallBack "),
+    "CnnS": Kind("CCnnStream", "CreateCnnStream", (), "src/CnnStreamPy.cpp", "Stream didn't initilized",
+                 "CCnnStreamPy::CallBack "),
 }
 
-# The kinds that deliver frames, with the Python frame class their "GetFrame" returns (the
-# kinds whose frame class is not there yet deliver frames but have no "GetFrame" yet).
+# The kinds that deliver frames, with the Python frame class their "GetFrame" returns.
 FRAME_CLASSES = {"DepthS": "ImageF", "ImageS": "ImageF", "HistogramS": "HistogramF", "CnnAppS": "CnnAppF",
                  "StereoS": "StereoF", "SlamS": "SlamF",
                  "FeaturesTrackingS": "FeaturesTrackingF", "PointCloudS": "PointCloudF", "ImuS": "ImuF",

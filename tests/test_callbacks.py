@@ -14,24 +14,14 @@ from stream_kinds import FRAME_CLASSES, FRAME_CONTENT, KINDS, create, sdk_class
 
 WAIT = 10.0  # seconds; generous for the sanitizer run
 
-# Python class -> the prefix of its static callback's lines.
-CALLBACK_LINES = {
-    "DepthS": "CDepthStreamPy::CallBack ",
-    "ImageS": "CImageStreamPy::CallBack ",
-    "HistogramS": "CHistogramStreamPy::CallBack ",
-    "CnnAppS": "CCnnAppStreamPy::CallBack ",
-    "FeaturesTrackingS": "CFeaturesTrackingStreamPy::CallBack ",
-    "PointCloudS": "CPointCloudStreamPy::CallBack ",
-    "ImuS": "CImuStreamPy::CallBack ",
-    "SlamS": "CSlamStreamPy::CallBack() - ",
-    "CnnS": "CCnnStreamPy::CallBack ",
-}
 # The kinds whose "Register" never raises: it returns its outcome as a "ZelError".
 RETURNING_KINDS = {"CnnS"}
 # The kinds whose factory takes a streamer name where the others take a channel; the stand-in
 # reports that name as the stream's channel identifier.
 NAMED_KINDS = {"FeaturesTrackingS", "CnnS"}
-KIND_NAMES = list(CALLBACK_LINES)
+# The kinds with a callback whose "Register" these tests share: the stereo stream's, which also
+# raises when unregistering is refused, has its own (test_stereo.py).
+KIND_NAMES = [name for name, kind in KINDS.items() if kind.callback and name != "StereoS"]
 
 
 class Calls:
@@ -116,7 +106,7 @@ def expect_refused(name, call, error_name, code, text):
         assert (int(result.code), result.description) == (code, text)
     else:
         parts = expect_error(call, error_name, code, text)
-        assert parts["file"].endswith(KINDS[name].source)
+        assert parts["file"] == KINDS[name].source
 
 
 # --- "Register" on stream classes -------------------------------------------------------------------
@@ -181,7 +171,7 @@ def test_empty_frame_writes_its_line_and_still_reaches_the_callable(name, code, 
     calls.wait(1)
     stream.Stop()
     out = capfd.readouterr().out
-    assert out.splitlines().count(f"{CALLBACK_LINES[name]}empty frame. Error {code}") == 1
+    assert out.splitlines().count(f"{KINDS[name].callback}empty frame. Error {code}") == 1
     _, frame, error = calls.calls[0]
     assert int(error.code) == code
     expect_invalid_frame(lambda: frame.FrameIndex, "Frame hasn't initilized")
@@ -203,9 +193,9 @@ def test_the_holder_belongs_to_the_class(name, capfd):
     assert len(first) == 0
     # Unregistering one stream empties the holder: the other stream's callback finds nothing.
     first_stream.Register(None)
-    wait_for_output(capfd, f"{CALLBACK_LINES[name]}empty callback")
+    wait_for_output(capfd, f"{KINDS[name].callback}empty callback")
     reached = len(second)
-    wait_for_output(capfd, f"{CALLBACK_LINES[name]}empty callback")
+    wait_for_output(capfd, f"{KINDS[name].callback}empty callback")
     assert len(second) == reached
     second_stream.Stop()
 
@@ -234,7 +224,7 @@ def test_unregistering_clears_the_holder_whatever_the_sdk_answers(name, capfd):
     assert sim.journal(sdk_class(name) + "::Register")[-1] == (sdk_class(name) + "::Register", ["empty", "0"])
     # The SDK kept the static callback, which now finds no callable.
     stream.Start()
-    wait_for_output(capfd, f"{CALLBACK_LINES[name]}empty callback")
+    wait_for_output(capfd, f"{KINDS[name].callback}empty callback")
     stream.Stop()
     assert len(calls) == 0
 

@@ -37,8 +37,7 @@ OWN = [
     ("ListOfFaces", lambda s: s.ListOfFaces, "GetListOfFaces", []),
     ("ImageChannel", lambda s: s.ImageChannel, "GetImageChannel", []),
 ]
-(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("CnnAppS", OWN)
+globals().update(own_operation_tests("CnnAppS", OWN))
 
 
 def test_own_init_and_start_forms_are_overloads_of_the_shared_ones():

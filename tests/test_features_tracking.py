@@ -57,8 +57,7 @@ def test_classes_and_members_in_registration_order():
     assert zel.FeaturesTrackingProcessedData.__bases__ == (zel.FeaturesTrackingParsedData,)
 
 
-(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("FeaturesTrackingS", OWN)
+globals().update(own_operation_tests("FeaturesTrackingS", OWN))
 
 
 def test_init_without_arguments_is_the_template_form():

@@ -29,8 +29,7 @@ def test_members_in_registration_order():
     assert own_members(I) == MEMBERS["ImageS"]
 
 
-(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("ImageS", OWN)
+globals().update(own_operation_tests("ImageS", OWN))
 
 
 @pytest.mark.parametrize(

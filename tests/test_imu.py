@@ -58,8 +58,7 @@ OWN = [
     ("get-ImuParams", lambda s: s.ImuParams, "GetImuParams", []),
     ("set-ImuParams", lambda s: setattr(s, "ImuParams", zel.MapImuTypePairFloatFloat()), "SetImuParams", []),
 ]
-(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("ImuS", OWN)
+globals().update(own_operation_tests("ImuS", OWN))
 
 
 @pytest.mark.parametrize("value", [41.25, -12.5, 0.0])

@@ -62,8 +62,7 @@ def test_members_in_registration_order():
     assert (int(P.NoneRegistation), int(P.RGBRegistation)) == (0, 1)
 
 
-(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("PointCloudS", OWN)
+globals().update(own_operation_tests("PointCloudS", OWN))
 
 
 @pytest.mark.parametrize("init", [lambda s: s.Init(P.RGBRegistation, 5), lambda s: s.Init(voxel())],

@@ -29,8 +29,7 @@ OWN = [
     ("SaveSlamMap", lambda s: s.SaveSlamMap("map.bin"), "SaveSlamMap", ["map.bin"]),
     ("SlamMap", lambda s: s.SlamMap, "GetSlamMap", []),
 ]
-(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("SlamS", OWN)
+globals().update(own_operation_tests("SlamS", OWN))
 
 
 @pytest.mark.parametrize("call, flags", [

@@ -37,8 +37,7 @@ OWN = [
     ("Start-false", lambda s: s.Start(False), "Start(flag)", ["false"]),
     ("SetCroppingROI", lambda s: s.SetCroppingROI(7, 4294967295), "SetCroppingROI", ["7", "4294967295"]),
 ]
-(test_own_operations_refuse_a_stream_without_sdk_stream, test_own_operations_reach_the_sdk_stream,
- test_own_operations_raise_the_sdk_refusal) = own_operation_tests("StereoS", OWN, error="res")
+globals().update(own_operation_tests("StereoS", OWN, error="res"))
 
 
 def test_shared_overloads_keep_their_own_text():
