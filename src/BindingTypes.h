@@ -154,16 +154,51 @@ namespace ZelPy
         return {};
     }
 
+    // "a " and the Python name of the type T, for a message.
+    template <typename T>
+    std::string ElementTypeText()
+    {
+        if constexpr (std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>)
+        {
+            const py::handle type = py::type::of<T>();
+            return "a " + py::str(type.attr("__module__")).cast<std::string>() + "." +
+                   py::str(type.attr("__qualname__")).cast<std::string>();
+        }
+        else
+            return std::string("a ") + py::detail::make_caster<T>::name.text;
+    }
+
     // The element `src` of the container `container` (its `index`th, when it came from an
-    // iterable), or TypeError.
+    // iterable), or TypeError. Integer elements convert as above; any other element the way the
+    // binding library converts an argument of its type.
     template <typename T>
     T ElementFrom(py::handle src, const std::string& container, std::ptrdiff_t index = -1)
     {
-        T value{};
-        const std::string fault = ConvertElement(src, value);
-        if (!fault.empty())
-            throw py::type_error(container + (index < 0 ? "" : " element " + std::to_string(index)) + ": " + fault);
-        return value;
+        std::string fault;
+        if constexpr (kHasIntegerElements<T>)
+        {
+            T value{};
+            fault = ConvertElement(src, value);
+            if (fault.empty())
+                return value;
+        }
+        else
+        {
+            // None loads as no object of a class, which the library then refuses with
+            // reference_cast_error (no cast_error).
+            try
+            {
+                return src.cast<T>();
+            }
+            catch (const py::cast_error&)
+            {
+            }
+            catch (const py::reference_cast_error&)
+            {
+            }
+            fault = ShortRepr(src) + " is not " + ElementTypeText<T>();
+        }
+        throw py::type_error(container + (index < 0 ? "" : " element " + std::to_string(index)) + ": " + fault);
     }
 
     // Every element of `items`, converted before anything changes.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -81,6 +82,47 @@ namespace ZelPy
             return element;
         }
 
+        // The elements of `v` that `slice` selects. The slice's bounds convert first (their
+        // __index__ may change the vector), then the vector's size is read.
+        struct Selection
+        {
+            Py_ssize_t start = 0, step = 0, length = 0;
+        };
+        template <typename Vector>
+        Selection Select(const py::slice& slice, const Vector& v)
+        {
+            Selection selected;
+            Py_ssize_t stop = 0;
+            if (PySlice_Unpack(slice.ptr(), &selected.start, &stop, &selected.step) < 0)
+                throw py::error_already_set();
+            selected.length =
+                PySlice_AdjustIndices(static_cast<Py_ssize_t>(v.size()), &selected.start, &stop, selected.step);
+            return selected;
+        }
+
+        template <typename Vector>
+        Vector* CopySlice(const Vector& v, const py::slice& slice)
+        {
+            const Selection selected = Select(slice, v);
+            auto copy = std::make_unique<Vector>();
+            copy->reserve(static_cast<std::size_t>(selected.length));
+            for (Py_ssize_t i = 0; i < selected.length; ++i)
+                copy->push_back(v[static_cast<std::size_t>(selected.start + i * selected.step)]);
+            return copy.release();
+        }
+
+        template <typename Vector>
+        void AssignSlice(Vector& v, const py::slice& slice, const Vector& value)
+        {
+            // A copy first: the source may be this vector itself.
+            const Vector assigned(value);
+            const Selection selected = Select(slice, v);
+            if (static_cast<std::size_t>(selected.length) != assigned.size())
+                throw std::runtime_error("Left and right hand size of slice assignment have different sizes!");
+            for (Py_ssize_t i = 0; i < selected.length; ++i)
+                v[static_cast<std::size_t>(selected.start + i * selected.step)] = assigned[static_cast<std::size_t>(i)];
+        }
+
         // Replaces the vector binding's deletion by index and by slice (which, with a negative
         // step, removes other elements than the slice selects).
         template <typename Vector, typename Class>
@@ -94,9 +136,7 @@ namespace ZelPy
             cls.def(
                 "__delitem__",
                 [name](Vector& v, const py::slice& slice) {
-                    py::ssize_t start = 0, stop = 0, step = 0, length = 0;
-                    if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
-                        throw py::error_already_set();
+                    const auto [start, step, length] = Select(slice, v);
                     if (length == 0)
                         return;
                     const auto slicelength = static_cast<std::size_t>(length);
@@ -117,6 +157,28 @@ namespace ZelPy
                 "Delete list elements using a slice object");
         }
 
+        // Defines both forms of "extend" (the class has none of that name). Every item converts
+        // before the vector is read (ElementsFrom: TypeError for one that does not), so that a
+        // conversion that changes the vector leaves nothing to roll back and nothing held
+        // across it; a failure leaves the vector as the conversions before it left it.
+        template <typename Vector, typename Class>
+        void DefExtend(Class& cls, const std::string& name)
+        {
+            const auto append = [name](Vector& v, Vector&& added) {
+                if constexpr (kElementsAreViews<typename Vector::value_type>)
+                    BeforeGrowing(v, added.size(), name);
+                v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+            };
+            // A copy first: the source may be this vector itself.
+            cls.def(
+                "extend", [append](Vector& v, const Vector& src) { append(v, Vector(src)); }, py::arg("L"),
+                "Extend the list by appending all the items in the given list");
+            cls.def(
+                "extend",
+                [append, name](Vector& v, const py::iterable& items) { append(v, ElementsFrom<Vector>(items, name)); },
+                py::arg("L"), "Extend the list by appending all the items in the given list");
+        }
+
         // Replaces the vector binding's other operations that can reallocate or remove elements.
         template <typename Vector, typename Class>
         void GuardVector(Class& cls, const std::string& name)
@@ -130,10 +192,6 @@ namespace ZelPy
             if constexpr (comparable)
                 py::delattr(cls, "remove");
 
-            auto append = [name](Vector& v, Vector&& added) {
-                BeforeGrowing(v, added.size(), name);
-                v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-            };
             auto erase = [name](Vector& v, std::size_t index) { return TakeOut(v, index, name); };
 
             cls.def(
@@ -143,21 +201,7 @@ namespace ZelPy
                     v.push_back(x);
                 },
                 py::arg("x"), "Add an item to the end of the list");
-            // A copy first: the source may be this vector itself.
-            cls.def(
-                "extend", [append](Vector& v, const Vector& src) { append(v, Vector(src)); }, py::arg("L"),
-                "Extend the list by appending all the items in the given list");
-            // Every item converts before the vector changes.
-            cls.def(
-                "extend",
-                [append](Vector& v, const py::iterable& it) {
-                    Vector added;
-                    added.reserve(py::len_hint(it));
-                    for (py::handle item : it)
-                        added.push_back(item.cast<T>());
-                    append(v, std::move(added));
-                },
-                py::arg("L"), "Extend the list by appending all the items in the given list");
+            DefExtend<Vector>(cls, name);
             cls.def(
                 "insert",
                 [name](Vector& v, Diff i, const T& x) {
@@ -245,20 +289,24 @@ namespace ZelPy
             py::delattr(cls, method);
 
         const auto from = [name](const Element& x) { return ElementFrom<T>(x.source, name); };
-        const auto extend = [](Vector& v, Vector&& added) {
-            v.insert(v.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-        };
 
         cls.def(py::init<>());
         cls.def(py::init<const Vector&>(), "Copy constructor");
         cls.def(py::init([name](const py::iterable& items) { return ElementsFrom<Vector>(items, name); }));
+        // Each converts the element in a statement of its own: in `std::find(v.begin(), v.end(),
+        // from(x))` the compiler may read the vector's end before the conversion refills it.
         cls.def(
-            "count", [from](const Vector& v, const Element& x) { return std::count(v.begin(), v.end(), from(x)); },
+            "count",
+            [from](const Vector& v, const Element& x) {
+                const T element = from(x);
+                return std::count(v.begin(), v.end(), element);
+            },
             py::arg("x"), "Return the number of times ``x`` appears in the list");
         cls.def(
             "remove",
             [from](Vector& v, const Element& x) {
-                const auto found = std::find(v.begin(), v.end(), from(x));
+                const T element = from(x);
+                const auto found = std::find(v.begin(), v.end(), element);
                 if (found == v.end())
                     throw py::value_error();
                 v.erase(found);
@@ -266,19 +314,19 @@ namespace ZelPy
             py::arg("x"), "Remove the first item from the list whose value is x. It is an error if there is no such item.");
         cls.def(
             "__contains__",
-            [from](const Vector& v, const Element& x) { return std::find(v.begin(), v.end(), from(x)) != v.end(); },
+            [from](const Vector& v, const Element& x) {
+                const T element = from(x);
+                return std::find(v.begin(), v.end(), element) != v.end();
+            },
             py::arg("x"), "Return true the container contains ``x``");
         cls.def(
-            "append", [from](Vector& v, const Element& x) { v.push_back(from(x)); }, py::arg("x"),
-            "Add an item to the end of the list");
-        // A copy first: the source may be this vector itself.
-        cls.def(
-            "extend", [extend](Vector& v, const Vector& src) { extend(v, Vector(src)); }, py::arg("L"),
-            "Extend the list by appending all the items in the given list");
-        cls.def(
-            "extend",
-            [extend, name](Vector& v, const py::iterable& items) { extend(v, ElementsFrom<Vector>(items, name)); },
-            py::arg("L"), "Extend the list by appending all the items in the given list");
+            "append",
+            [from](Vector& v, const Element& x) {
+                T element = from(x);
+                v.push_back(std::move(element));
+            },
+            py::arg("x"), "Add an item to the end of the list");
+        ContainerGuards::DefExtend<Vector>(cls, name);
         cls.def(
             "insert",
             [from](Vector& v, Diff i, const Element& x) {
@@ -290,21 +338,139 @@ namespace ZelPy
             T element = from(x);
             v[ContainerGuards::Index(i, v.size(), false)] = std::move(element);
         });
-        // A copy first: the source may be this vector itself.
-        cls.def(
-            "__setitem__",
-            [](Vector& v, const py::slice& slice, const Vector& value) {
-                py::ssize_t start = 0, stop = 0, step = 0, length = 0;
-                if (!slice.compute(static_cast<py::ssize_t>(v.size()), &start, &stop, &step, &length))
-                    throw py::error_already_set();
-                if (static_cast<std::size_t>(length) != value.size())
-                    throw std::runtime_error("Left and right hand size of slice assignment have different sizes!");
-                const Vector assigned(value);
-                for (py::ssize_t i = 0; i < length; ++i)
-                    v[static_cast<std::size_t>(start + i * step)] = assigned[static_cast<std::size_t>(i)];
-            },
-            "Assign list elements using a slice object");
+        cls.def("__setitem__", &ContainerGuards::AssignSlice<Vector>, "Assign list elements using a slice object");
     }
+
+    // Iteration. Python code runs between two steps of an iteration (the loop's body, or a
+    // conversion) and may change the container in any way, so an iterator holds no position
+    // into the container's memory across steps:
+    // - a vector's iterator holds an index, checked against the vector's size at each step, so
+    //   that it goes on over the elements the vector holds then, as a list's iterator does;
+    // - a map's iterator holds the key it handed out last and finds the entry after it anew at
+    //   each step. Like a dict's, it raises RuntimeError once the map's size differs from the
+    //   size it began with; a change that keeps the size goes on over the entries the map
+    //   then holds.
+    // An iterator keeps its container alive (keep_alive on "__iter__"), so the container object
+    // itself stays where it is; an element of class type is handed out as a view that keeps the
+    // iterator alive, as an indexed element keeps the container alive.
+    template <typename Vector>
+    struct VectorIterator
+    {
+        Vector* vector;
+        std::size_t next = 0;
+        bool done = false;
+    };
+
+    enum class MapPart
+    {
+        Keys,
+        Values,
+        Items
+    };
+
+    template <typename Map, MapPart Part>
+    struct MapIterator
+    {
+        Map* map;
+        std::size_t size;
+        std::optional<typename Map::key_type> last;
+        bool done = false;
+    };
+
+    // Registers the hidden class of the iterators of `State`, like the library's iterators. The
+    // containers' methods return instances of these classes, and the binding library forgets a
+    // class once its class object is gone; like every bound class they live as long as the
+    // process.
+    template <typename State, typename Next>
+    void DeclareIterator(Next&& next)
+    {
+        py::class_<State>(py::handle(), "iterator", py::module_local())
+            .def("__iter__", [](State& s) -> State& { return s; })
+            .def("__next__", std::forward<Next>(next), py::return_value_policy::reference_internal)
+            .release();
+    }
+
+    template <typename Vector>
+    py::typing::Iterator<typename Vector::value_type&> IterateVector(Vector& v)
+    {
+        return py::cast(VectorIterator<Vector>{&v});
+    }
+
+    template <typename Vector>
+    void DeclareVectorIterator()
+    {
+        DeclareIterator<VectorIterator<Vector>>([](VectorIterator<Vector>& it) -> typename Vector::value_type& {
+            if (it.done || it.next >= it.vector->size())
+            {
+                it.done = true;
+                throw py::stop_iteration();
+            }
+            return (*it.vector)[it.next++];
+        });
+    }
+
+    // What a map's iterator hands out of an entry.
+    template <MapPart Part, typename Entry>
+    decltype(auto) PartOf(Entry& entry)
+    {
+        if constexpr (Part == MapPart::Keys)
+            return (entry.first);
+        else if constexpr (Part == MapPart::Values)
+            return (entry.second);
+        else
+            return (entry);
+    }
+
+    template <MapPart Part, typename Map>
+    using MapPartType = decltype(PartOf<Part>(std::declval<typename Map::value_type&>()));
+
+    template <MapPart Part, typename Map>
+    py::typing::Iterator<MapPartType<Part, Map>> IterateMap(Map& m)
+    {
+        return py::cast(MapIterator<Map, Part>{&m, m.size(), std::nullopt});
+    }
+
+    template <typename Map, MapPart Part>
+    void DeclareMapIterator(const std::string& name)
+    {
+        DeclareIterator<MapIterator<Map, Part>>([name](MapIterator<Map, Part>& it) -> MapPartType<Part, Map> {
+            if (it.done)
+                throw py::stop_iteration();
+            if (it.map->size() != it.size)
+            {
+                it.done = true;
+                throw std::runtime_error(name + " changed size during iteration");
+            }
+            const auto entry = it.last ? it.map->upper_bound(*it.last) : it.map->begin();
+            if (entry == it.map->end())
+            {
+                it.done = true;
+                throw py::stop_iteration();
+            }
+            it.last = entry->first;
+            return PartOf<Part>(*entry);
+        });
+    }
+
+    // The views that a map's keys(), values() and items() return, iterating as above.
+    template <typename Map>
+    struct MapKeys : py::detail::KeysViewImpl<Map>
+    {
+        using py::detail::KeysViewImpl<Map>::KeysViewImpl;
+        py::iterator iter() override { return IterateMap<MapPart::Keys>(this->map); }
+    };
+    template <typename Map>
+    struct MapValues : py::detail::ValuesViewImpl<Map>
+    {
+        using py::detail::ValuesViewImpl<Map>::ValuesViewImpl;
+        py::iterator iter() override { return IterateMap<MapPart::Values>(this->map); }
+    };
+    template <typename Map>
+    struct MapItems : py::detail::ItemsViewImpl<Map>
+    {
+        using py::detail::ItemsViewImpl<Map>::ItemsViewImpl;
+        py::iterator iter() override { return IterateMap<MapPart::Items>(this->map); }
+    };
 
     // A container class as the library's container bindings make it (module-local, as they make it
     // when the element types are not registered yet), without members.
@@ -323,21 +489,47 @@ namespace ZelPy
     ContainerClass<Vector> DefineVector(const char* name)
     {
         using Class = ContainerClass<Vector>;
+        using T = typename Vector::value_type;
+        using Diff = typename Vector::difference_type;
         Class cls(py::type::of<Vector>());
         cls.def(py::init<>());
         py::detail::vector_if_copy_constructible<Vector, Class>(cls);
         py::detail::vector_if_equal_operator<Vector, Class>(cls);
         py::detail::vector_if_insertion_operator<Vector, Class>(cls, std::string(name));
         py::detail::vector_modifiers<Vector, Class>(cls);
-        py::detail::vector_accessor<Vector, Class>(cls);
+        // The library's slicing and its accessor (vector_accessor), replaced where they stand
+        // (setting a name anew keeps its place among the members): a slice's bounds convert
+        // before the vector is read, and the iterator survives changes.
+        cls.attr("__getitem__") = py::none();
+        cls.def("__getitem__", &ContainerGuards::CopySlice<Vector>, py::arg("s"),
+                "Retrieve list elements using a slice object");
+        cls.def(
+            "__getitem__",
+            [](Vector& v, Diff i) -> T& { return v[ContainerGuards::Index(i, v.size(), false)]; },
+            py::return_value_policy::reference_internal);
+        if constexpr (!kHasIntegerElements<T>)
+        {
+            cls.attr("__setitem__") = py::none();
+            cls.def("__setitem__",
+                    [](Vector& v, Diff i, const T& x) { v[ContainerGuards::Index(i, v.size(), false)] = x; });
+            cls.def("__setitem__", &ContainerGuards::AssignSlice<Vector>, "Assign list elements using a slice object");
+        }
+        DeclareVectorIterator<Vector>();
+        cls.def("__iter__", &IterateVector<Vector>, py::keep_alive<0, 1>());
         cls.def(
             "__bool__", [](const Vector& v) -> bool { return !v.empty(); }, "Check whether the list is nonempty");
         cls.def("__len__", [](const Vector& v) { return v.size(); });
 
-        if constexpr (kElementsAreViews<typename Vector::value_type>)
+        if constexpr (kElementsAreViews<T>)
             ContainerGuards::GuardVector<Vector>(cls, name);
+        else if constexpr (!kHasIntegerElements<T>)
+        {
+            // Replaced where it stands (setting the name anew keeps its place among the members).
+            cls.attr("extend") = py::none();
+            ContainerGuards::DefExtend<Vector>(cls, name);
+        }
         ContainerGuards::DefDeletion<Vector>(cls, name);
-        if constexpr (kHasIntegerElements<typename Vector::value_type>)
+        if constexpr (kHasIntegerElements<T>)
             TakeIntegerElements<Vector>(cls, name);
         return cls;
     }
@@ -364,11 +556,13 @@ namespace ZelPy
         py::detail::map_if_insertion_operator<Map, Class>(cls, std::string(name));
         cls.def(
             "__bool__", [](const Map& m) -> bool { return !m.empty(); }, "Check whether the map is nonempty");
-        cls.def(
-            "__iter__", [](Map& m) { return py::make_key_iterator(m.begin(), m.end()); }, py::keep_alive<0, 1>());
-        DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl>(cls, "keys");
-        DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl>(cls, "values");
-        DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl>(cls, "items");
+        DeclareMapIterator<Map, MapPart::Keys>(name);
+        DeclareMapIterator<Map, MapPart::Values>(name);
+        DeclareMapIterator<Map, MapPart::Items>(name);
+        cls.def("__iter__", &IterateMap<MapPart::Keys, Map>, py::keep_alive<0, 1>());
+        DefMapView<Map, py::detail::keys_view, MapKeys>(cls, "keys");
+        DefMapView<Map, py::detail::values_view, MapValues>(cls, "values");
+        DefMapView<Map, py::detail::items_view, MapItems>(cls, "items");
         cls.def(
             "__getitem__",
             [](Map& m, const Key& k) -> Mapped& {

@@ -155,7 +155,7 @@ namespace
         auto stream = depth();
         std::shared_ptr<const CImageFrame> frame;
         CHECK(!ok(stream->GetFrame(frame, 0)) && !frame); // not started
-        stream->SetFrameTimeout(50);
+        stream->SetFrameTimeout(2500);
         stream->Start("");
         CHECK(ok(stream->GetFrame(frame, 0)) && frame);
         const auto began = std::chrono::steady_clock::now();
@@ -163,8 +163,9 @@ namespace
         const CZelError timedOut = stream->GetFrame(next, 0);
         const auto waited = std::chrono::steady_clock::now() - began;
         CHECK(static_cast<int>(timedOut) == 0x050003E8 && !next);
-        // The stream's own time-out, not the default of 2 s.
-        CHECK(waited >= 50ms && waited < 2s);
+        // The stream's own time-out, longer than the default of 2 s: a bound from below holds on
+        // any machine.
+        CHECK(waited >= 2500ms);
         stream.reset();
         const auto* pixels = reinterpret_cast<const uint32_t*>(frame->GetData());
         CHECK(frame->BytesPerPixel() == 4 && pixels[0] == 1 && pixels[640 * 480 - 1] == 640u * 480u);
