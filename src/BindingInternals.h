@@ -8,8 +8,9 @@
 // result, each first missing in the table of module-local classes), and search the registered
 // objects for one at a new object's address, which cannot exist. Keeping the record and making
 // objects in place saves about 0.3 µs per poll and lets up to half again as many callbacks run
-// per second (bench/). Each use below names the public call it replaces, which is the way back
-// should an internal go away.
+// per second (bench/). The containers take the library's own vector and map bindings apart, to
+// guard the elements that Python views. Each use below names the public call it replaces, which
+// is the way back should an internal go away.
 //
 // Internals change between releases without notice, so the module is pinned to the library's
 // 2.13 series: the static_assert below, beside the same bounds in CMakeLists.txt (which stops the
@@ -25,6 +26,10 @@
 // below, when the binding library came first (nothing can be converted without it), and the one
 // in BindingTypes.h, when the module's types came first. Sources still include it by name where
 // they call into it, to say so.
+//
+// Layout: the version check; the names the other sources call (ZelPy::Internals): class records
+// and objects, the callable behind a stored function, the library's set-up, the containers'
+// pieces; then the conversions (in pybind11::detail) and the opaque containers.
 #pragma once
 
 #ifdef PYBIND11_VERSION_MAJOR
@@ -38,6 +43,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
@@ -45,12 +51,12 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
+#include <pybind11/stl_bind.h>
 
 static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 13,
               "the module uses internals of the binding library's 2.13 series (CMakeLists.txt checks the same "
               "bounds): review every use in BindingInternals.h before moving to another");
 
-#include "BindingTypes.h"
 #include "StreamKinds.h"
 
 namespace ZelPy::Internals
@@ -196,7 +202,82 @@ namespace ZelPy::Internals
     ZEL_STREAM_KINDS(ZEL_CACHED_RECORD)
     ZEL_FRAME_KINDS(ZEL_CACHED_RECORD)
 #undef ZEL_CACHED_RECORD
+
+    // The containers (ContainersPy.h): the library's vector and map bindings, taken apart.
+
+    // Whether the library converts T as a bound class (an object of T's Python class, which may
+    // view C++ memory) rather than into a value of Python's own.
+    // Replaces: py::type::of<T>(), which answers the same at run time, raising for a type that is
+    // not a bound class.
+    template <class T>
+    inline constexpr bool kConvertsAsClass =
+        std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>;
+
+    // The name the library gives T in signatures: "int", "str", "list[list[int]]".
+    // Replaces: py::type_id<T>(), which gives the C++ name.
+    template <class T>
+    const char* SignatureName()
+    {
+        return py::detail::make_caster<T>::name.text;
+    }
+
+    // Whether two values of T compare with ==, as the library's vector binding decides it
+    // ("count", "remove", "__contains__", "__eq__").
+    // Replaces: py::bind_vector's own test, which it makes before defining those.
+    template <class T>
+    inline constexpr bool kIsComparable = py::detail::is_comparable<T>::value;
+
+    // The library's table of the live objects of bound classes, by the address of their value.
+    // Replaces: nothing public; py::cast of a pointer searches it for an object of that value.
+    inline const auto& RegisteredObjects() { return py::detail::get_internals().registered_instances; }
+
+    // The members of the library's vector binding that the containers keep as it makes them, in
+    // its order: the copy constructor, == and !=, "count", "remove" and "__contains__", "__repr__",
+    // and the modifiers (construction from an iterable, "append" to "pop", reading a slice,
+    // assignment and deletion by index and slice).
+    // Replaces: py::bind_vector<Vector>(scope, name), which also registers the class (the module
+    // registers every class before any member) and defines the accessor and the iterator (the
+    // containers have their own).
+    template <class Vector, class Class>
+    void DefVectorMembers(Class& cls, const std::string& name)
+    {
+        py::detail::vector_if_copy_constructible<Vector, Class>(cls);
+        py::detail::vector_if_equal_operator<Vector, Class>(cls);
+        py::detail::vector_if_insertion_operator<Vector, Class>(cls, name);
+        py::detail::vector_modifiers<Vector, Class>(cls);
+    }
+
+    // The map binding's "__repr__" (where keys and values print) and its "__setitem__", as the
+    // library makes them.
+    // Replaces: py::bind_map<Map>(scope, name), as for the vectors.
+    template <class Map, class Class>
+    void DefMapRepr(Class& cls, const std::string& name)
+    {
+        py::detail::map_if_insertion_operator<Map, Class>(cls, name);
+    }
+    template <class Map, class Class>
+    void DefMapAssignment(Class& cls)
+    {
+        py::detail::map_assignment<Map, Class>(cls);
+    }
+
+    // The classes of the views that a map's keys(), values() and items() return, and the views of
+    // one map type.
+    // Replaces: the classes that py::bind_map registers with the first map it binds.
+    using KeysView = py::detail::keys_view;
+    using ValuesView = py::detail::values_view;
+    using ItemsView = py::detail::items_view;
+    template <class Map>
+    using KeysViewOf = py::detail::KeysViewImpl<Map>;
+    template <class Map>
+    using ValuesViewOf = py::detail::ValuesViewImpl<Map>;
+    template <class Map>
+    using ItemsViewOf = py::detail::ItemsViewImpl<Map>;
 }
+
+// The module's types that the conversions below take; of the library they use the public calls
+// and the names above.
+#include "BindingTypes.h"
 
 // The conversions, in the library's namespace where it looks for them.
 namespace pybind11::detail

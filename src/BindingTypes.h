@@ -1,4 +1,4 @@
-// The module's types that cross into Python in a way of their own: the 27 map and vector types
+// The module's types that cross into Python in a way of their own: the map and vector types
 // that cross as containers of their own (instead of being converted to dict or list copies), and
 // the integer elements, which convert strictly. Their conversions are declared in
 // BindingInternals.h, which every source of the module reads first: each of these types is the
@@ -158,14 +158,14 @@ namespace ZelPy
     template <typename T>
     std::string ElementTypeText()
     {
-        if constexpr (std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>)
+        if constexpr (Internals::kConvertsAsClass<T>)
         {
             const py::handle type = py::type::of<T>();
             return "a " + py::str(type.attr("__module__")).cast<std::string>() + "." +
                    py::str(type.attr("__qualname__")).cast<std::string>();
         }
         else
-            return std::string("a ") + py::detail::make_caster<T>::name.text;
+            return std::string("a ") + Internals::SignatureName<T>();
     }
 
     // The element `src` of the container `container` (its `index`th, when it came from an
