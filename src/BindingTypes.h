@@ -1,12 +1,14 @@
-// The binding library as every source of the module uses it, with the module's own conversions:
-// enumeration values cross as copies, the 27 map and vector types that cross into Python as
-// containers of their own (instead of being converted to dict or list copies) are opaque, and
-// integer elements convert strictly. Every header of the module that uses the binding library
-// includes this one, so these conversions hold in every source whatever the order of its
-// includes: each of these types is the same opaque class wherever it is taken or returned, an
-// operation that fills one fills the caller's object, and a container field of a record reads as
-// a view.
+// The module's types that cross into Python in a way of their own: the map and vector types
+// that cross as containers of their own (instead of being converted to dict or list copies), and
+// the integer elements, which convert strictly. Their conversions are declared in
+// BindingInternals.h, which every source of the module reads first: each of these types is the
+// same opaque class wherever it is taken or returned, an operation that fills one fills the
+// caller's object, and a container field of a record reads as a view.
 #pragma once
+
+#ifndef ZEL_BINDING_INTERNALS_FIRST
+#error "BindingTypes.h is read after BindingInternals.h, which declares these types' conversions: CMakeLists.txt has the compiler include it ahead of each source of the module (-include)."
+#endif
 
 #include <algorithm>
 #include <cstddef>
@@ -17,14 +19,12 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include "StreamKinds.h"
 #include "ValueRecordsPy.h"
 #include "ZelRecords.h"
 
@@ -68,166 +68,6 @@ namespace ZelPy
     using VectorChar = std::vector<signed char>;
     using VectorImageFormat = std::vector<ZelDev::EImageFormat>;
 }
-
-namespace pybind11::detail
-{
-    // Enumeration values cross into Python as copies: a value read from a record's field, a
-    // container's element or a map's key is an object of its own, never a view into the native
-    // memory, which a later change of the record or container could free or overwrite.
-    template <typename T>
-    class type_caster<T, std::enable_if_t<std::is_enum_v<T>>> : public type_caster_base<T>
-    {
-    public:
-        static handle cast(const T& src, return_value_policy, handle parent)
-        {
-            return type_caster_base<T>::cast(src, return_value_policy::copy, parent);
-        }
-        static handle cast(T&& src, return_value_policy, handle parent)
-        {
-            return type_caster_base<T>::cast(std::move(src), return_value_policy::move, parent);
-        }
-        static handle cast(const T* src, return_value_policy policy, handle parent)
-        {
-            if (src == nullptr)
-                return none().release();
-            return cast(*src, policy, parent);
-        }
-    };
-}
-
-// The stream and frame classes convert through the library's class record looked up once: the
-// library's own conversion looks the record up by the C++ type for every `self`, every argument
-// and every result, and each lookup first misses in the module's table of local classes (the
-// containers) before it finds the class in the shared one. A class's record lives as long as
-// its Python class, so the pointer stays valid for the life of the module.
-//
-// Like the opaque declarations below, this conversion must be the one every source sees before
-// it converts any of these classes (one definition per type in the whole module): this header is
-// included by every header of the module that uses the binding library, ahead of any use.
-//
-// It relies on the binding library's internals of the 2.13 series (type_caster_generic, the
-// class record and polymorphic_type_hook), which the module is pinned to.
-namespace ZelPy
-{
-    namespace py = pybind11;
-
-    // The binding library's record of the Python class registered for T (exactly T), looked up
-    // until the class is registered and then kept; null before that. Under the interpreter lock.
-    template <class T>
-    py::detail::type_info* ClassRecord()
-    {
-        static py::detail::type_info* record = nullptr;
-        if (record == nullptr)
-            record = py::detail::get_type_info(typeid(T));
-        return record;
-    }
-
-    // The same, for a class that must be registered by now: the library's error otherwise.
-    template <class T>
-    const py::detail::type_info* RegisteredClass()
-    {
-        if (const py::detail::type_info* record = ClassRecord<T>())
-            return record;
-        return py::detail::get_type_info(typeid(T), true);
-    }
-
-    // Whether T is one of the stream or frame classes (the rows of StreamKinds.h).
-    template <class T>
-    inline constexpr bool kCachedRecord = false;
-#define ZEL_CACHED_RECORD(Class, ...)                                                                      \
-    template <>                                                                                            \
-    inline constexpr bool kCachedRecord<Class> = true;
-    ZEL_STREAM_KINDS(ZEL_CACHED_RECORD)
-    ZEL_FRAME_KINDS(ZEL_CACHED_RECORD)
-#undef ZEL_CACHED_RECORD
-}
-
-namespace pybind11::detail
-{
-    // The library's conversion of a registered class (type_caster_base), with the class record
-    // kept instead of looked up: the same loading, the same policies, copy and move
-    // constructors. A result whose dynamic type is another class goes the library's own way,
-    // which finds the record of that class.
-    template <typename T>
-    class type_caster<T, enable_if_t<ZelPy::kCachedRecord<T>>> : public type_caster_generic
-    {
-        using Library = type_caster_base<T>;
-
-        // The library's copy and move constructors of T (null where T has none).
-        struct Constructors : Library
-        {
-            static auto Copy(const T* src) { return Library::make_copy_constructor(src); }
-            static auto Move(const T* src) { return Library::make_move_constructor(src); }
-        };
-
-    public:
-        static constexpr auto name = Library::name;
-
-        type_caster() : type_caster_generic(ZelPy::ClassRecord<T>()) { cpptype = &typeid(T); }
-
-        static handle cast(const T& src, return_value_policy policy, handle parent)
-        {
-            if (policy == return_value_policy::automatic || policy == return_value_policy::automatic_reference)
-                policy = return_value_policy::copy;
-            return cast(std::addressof(src), policy, parent);
-        }
-
-        static handle cast(T&& src, return_value_policy, handle parent)
-        {
-            return cast(std::addressof(src), return_value_policy::move, parent);
-        }
-
-        static handle cast(const T* src, return_value_policy policy, handle parent)
-        {
-            const std::type_info* dynamicType = nullptr;
-            polymorphic_type_hook<T>::get(src, dynamicType);
-            const type_info* record = ZelPy::ClassRecord<T>();
-            if ((dynamicType != nullptr && !same_type(typeid(T), *dynamicType)) || record == nullptr)
-                return Library::cast(src, policy, parent);
-            return type_caster_generic::cast(src, policy, parent, record, Constructors::Copy(src),
-                                             Constructors::Move(src));
-        }
-
-        template <typename U>
-        using cast_op_type = detail::cast_op_type<U>;
-
-        operator T*() { return static_cast<T*>(value); }
-        operator T&()
-        {
-            if (!value)
-                throw reference_cast_error();
-            return *static_cast<T*>(value);
-        }
-    };
-}
-
-PYBIND11_MAKE_OPAQUE(ZelPy::MapUintPoint)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapEntitiesIDVersion)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapImuTypePoint3D)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapUintString)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapUintChannelControl)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapImuTypePairFloatFloat)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapUintHwChannel)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapUintSensorParams)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapStringInjectorParams)
-PYBIND11_MAKE_OPAQUE(ZelPy::MapIntCalibrationOneSensor)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorROIParams)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorFeaturesTrackingParsedData)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorFeaturesTrackingProcessedData)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorRecognizedFaces)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorDetectedObject)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorString)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorUint)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorHistogramROI)
-PYBIND11_MAKE_OPAQUE(ZelPy::Vector3Dim8bit)
-PYBIND11_MAKE_OPAQUE(ZelPy::Vector3Dim16bit)
-PYBIND11_MAKE_OPAQUE(ZelPy::Vector3Dim32bit)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorPCL3DShort)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorPCL3DFloat)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorPCL3DFloatRGB)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorDouble)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorChar)
-PYBIND11_MAKE_OPAQUE(ZelPy::VectorImageFormat)
 
 // Integer elements. "VectorUint", "VectorChar" and the rows of the three "Vector3Dim" containers
 // hold integers of a fixed range; an element arrives from Python as an int or as an object that is
@@ -318,14 +158,14 @@ namespace ZelPy
     template <typename T>
     std::string ElementTypeText()
     {
-        if constexpr (std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>)
+        if constexpr (Internals::kConvertsAsClass<T>)
         {
             const py::handle type = py::type::of<T>();
             return "a " + py::str(type.attr("__module__")).cast<std::string>() + "." +
                    py::str(type.attr("__qualname__")).cast<std::string>();
         }
         else
-            return std::string("a ") + py::detail::make_caster<T>::name.text;
+            return std::string("a ") + Internals::SignatureName<T>();
     }
 
     // The element `src` of the container `container` (its `index`th, when it came from an
@@ -379,68 +219,5 @@ namespace ZelPy
     struct ElementArgument
     {
         py::object source;
-    };
-}
-
-namespace pybind11::detail
-{
-    template <typename T>
-    class type_caster<ZelPy::ElementArgument<T>>
-    {
-    public:
-        PYBIND11_TYPE_CASTER(ZelPy::ElementArgument<T>, make_caster<T>::name);
-
-        bool load(handle src, bool)
-        {
-            if (!src)
-                return false;
-            value.source = reinterpret_borrow<object>(src);
-            return true;
-        }
-
-        static handle cast(const ZelPy::ElementArgument<T>& src, return_value_policy, handle)
-        {
-            return src.source.inc_ref();
-        }
-    };
-
-    // A plane converts to and from a nested list of ints. The rows of a 32-bit plane are
-    // std::vector<unsigned int>, which is the opaque "VectorUint" everywhere else; here they stay
-    // plain lists like the rows of the 8- and 16-bit planes.
-    template <typename T>
-    class PlaneCaster
-    {
-        using Plane = ZelPy::Plane<T>;
-
-    public:
-        PYBIND11_TYPE_CASTER(Plane, const_name("list[list[int]]"));
-
-        bool load(handle src, bool) { return ZelPy::ConvertElement(src, value).empty(); }
-
-        static handle cast(const Plane& src, return_value_policy, handle)
-        {
-            list plane(src.size());
-            for (size_t r = 0; r < src.size(); ++r)
-            {
-                list row(src[r].size());
-                for (size_t c = 0; c < src[r].size(); ++c)
-                    PyList_SET_ITEM(row.ptr(), static_cast<ssize_t>(c), pybind11::int_(src[r][c]).release().ptr());
-                PyList_SET_ITEM(plane.ptr(), static_cast<ssize_t>(r), row.release().ptr());
-            }
-            return plane.release();
-        }
-    };
-
-    template <>
-    class type_caster<ZelPy::Plane<unsigned char>> : public PlaneCaster<unsigned char>
-    {
-    };
-    template <>
-    class type_caster<ZelPy::Plane<unsigned short>> : public PlaneCaster<unsigned short>
-    {
-    };
-    template <>
-    class type_caster<ZelPy::Plane<unsigned int>> : public PlaneCaster<unsigned int>
-    {
     };
 }

@@ -13,7 +13,7 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
-#include "BindingTypes.h"
+#include "BindingInternals.h"
 #include "StreamKinds.h"
 #include "ZelEnums.h"
 #include "ZelErrorPy.h"
@@ -56,13 +56,8 @@ namespace ZelPy
         {
             if (!mFunction)
                 return pybind11::object();
-#ifdef PYBIND11_HAS_TYPE_CASTER_STD_FUNCTION_SPECIALIZATIONS
-            // What the binding library makes of a Python callable passed as a function.
-            using FromPython =
-                pybind11::detail::type_caster_std_function_specializations::func_wrapper<void, Args...>;
-            if (const FromPython* stored = mFunction.template target<FromPython>())
-                return stored->hfunc.f;
-#endif
+            if (pybind11::object callable = Internals::PythonCallableOf(mFunction))
+                return callable;
             return pybind11::cpp_function(mFunction);
         }
 

@@ -28,7 +28,7 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
-#include "BindingTypes.h"
+#include "BindingInternals.h"
 #include "CallbackHolders.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"
@@ -89,34 +89,12 @@ namespace ZelPy
         throw ZelDev::CException(code, name, place.file, place.line, ZelDev::kLogSource, text);
     }
 
-    // A new Python object of class T that owns a T made in place from `args`: the value is
-    // neither copied nor moved on its way to Python. Under the interpreter lock.
-    //
-    // The object is set up as the library's own conversion of an owned pointer does it (value in
-    // place, owned, then the class's set-up, which for the module's classes uses the class record
-    // kept by ZelPy::Class), without that conversion's search of its registered objects for one at
-    // the address of the value just allocated, which cannot exist.
-    template <class T, class... A>
-    py::object NewObject(A&&... args)
-    {
-        const py::detail::type_info* record = RegisteredClass<T>();
-        std::unique_ptr<T> value(new T(std::forward<A>(args)...));
-        auto object = py::reinterpret_steal<py::object>(py::detail::make_new_instance(record->type));
-        if (!object)
-            throw py::error_already_set();
-        auto* instance = reinterpret_cast<py::detail::instance*>(object.ptr());
-        instance->owned = true;
-        instance->get_value_and_holder(record).value_ptr() = value.release();
-        record->init_instance(instance, nullptr);
-        return object;
-    }
-
     // The error value a callable receives, holding the SDK's code and text (the text copied
     // once). Under the interpreter lock.
     inline py::object ErrorObject(const ZelDev::CZelError& error)
     {
-        return NewObject<CZelErrorPy>(static_cast<ZelDev::EErrorCodeExt>(static_cast<int>(error)),
-                                      static_cast<std::string>(error));
+        return Internals::NewObject<CZelErrorPy>(static_cast<ZelDev::EErrorCodeExt>(static_cast<int>(error)),
+                                                 static_cast<std::string>(error));
     }
 
     // Under the interpreter lock: if the holder holds a callable, calls it with the new objects
@@ -159,7 +137,7 @@ namespace ZelPy
     template <class Owner, class Frame>
     py::object SecondObject(std::shared_ptr<const Frame>& frame)
     {
-        return NewObject<typename StreamKind<Owner>::FramePy>(std::move(frame));
+        return Internals::NewObject<typename StreamKind<Owner>::FramePy>(std::move(frame));
     }
     template <class Owner>
     py::object SecondObject(ZelDev::EConnectionState state)
@@ -193,7 +171,7 @@ namespace ZelPy
             CallStored(Traits::Holder(), Traits::kPrefix, [&] {
                 py::object value = ErrorObject(error);
                 py::object secondObject = SecondObject<Owner>(second);
-                py::object ownerObject = NewObject<Owner>(std::move(owner));
+                py::object ownerObject = Internals::NewObject<Owner>(std::move(owner));
                 return std::array<py::object, 3>{std::move(ownerObject), std::move(secondObject), std::move(value)};
             });
         }

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -30,7 +29,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "BindingTypes.h"
+#include "BindingInternals.h"
 
 namespace ZelPy
 {
@@ -85,7 +84,7 @@ namespace ZelPy
         struct CheckedConstructor
         {
             py::object constructor;
-            const py::detail::type_info* info;
+            Internals::ClassRecordPtr info;
             std::string doc;
             PyMethodDef method;
         };
@@ -99,10 +98,7 @@ namespace ZelPy
             {
                 bool holds = false;
                 if (PyTuple_GET_SIZE(args) > 0)
-                {
-                    const auto& held = py::detail::all_type_info(Py_TYPE(PyTuple_GET_ITEM(args, 0)));
-                    holds = std::find(held.begin(), held.end(), checked->info) != held.end();
-                }
+                    holds = Internals::HoldsValueOf(PyTuple_GET_ITEM(args, 0), checked->info);
                 if (!holds)
                 {
                     PyErr_SetString(PyExc_TypeError, "__init__(self, ...) called with invalid or missing `self` argument");
@@ -131,7 +127,7 @@ namespace ZelPy
                 return;
             auto* checked = new CheckedConstructor{
                 py::reinterpret_borrow<py::object>(PyInstanceMethod_GET_FUNCTION(attributes["__init__"].ptr())),
-                py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(type.ptr())), std::string(), PyMethodDef{}};
+                Internals::ClassRecordOf(type), std::string(), PyMethodDef{}};
             const py::object doc = checked->constructor.attr("__doc__");
             if (!doc.is_none())
                 checked->doc = doc.cast<std::string>();
@@ -184,7 +180,7 @@ namespace ZelPy
         {
             (GuardBase<Options>(), ...);
             if constexpr (kDefaultHolder)
-                ClassRecord<T>()->init_instance = &InitInstance;
+                Internals::SetUpObjectsWithKeptRecord<T, Holder>();
         }
 
         // The class registered for T, to add members to.
@@ -246,29 +242,6 @@ namespace ZelPy
         static constexpr bool kDefaultHolder =
             std::is_same_v<Holder, std::unique_ptr<T>> &&
             !decltype(ClassDetail::SharesFromThis(std::declval<T*>()))::value;
-
-        // The set-up of a new object of the class once its value is in place, as the library's
-        // own (class_::init_instance of the 2.13 series, for its default holder) does it, with the
-        // class record kept instead of looked up by the C++ type for every object: the object is
-        // registered at its value's address, and its holder takes the holder handed over or, when
-        // the object owns its value, the value.
-        static void InitInstance(py::detail::instance* instance, const void* holder)
-        {
-            auto valueAndHolder = instance->get_value_and_holder(ClassRecord<T>());
-            if (!valueAndHolder.instance_registered())
-            {
-                py::detail::register_instance(instance, valueAndHolder.value_ptr(), valueAndHolder.type);
-                valueAndHolder.set_instance_registered();
-            }
-            if (holder)
-                new (std::addressof(valueAndHolder.template holder<Holder>()))
-                    Holder(std::move(*const_cast<Holder*>(static_cast<const Holder*>(holder))));
-            else if (instance->owned)
-                new (std::addressof(valueAndHolder.template holder<Holder>())) Holder(valueAndHolder.template value_ptr<T>());
-            else
-                return;
-            valueAndHolder.set_holder_constructed();
-        }
 
         template <class Option>
         static void GuardBase()

@@ -15,7 +15,7 @@ namespace ZelPy
 {
     bool IsViewed(const void* element)
     {
-        return py::detail::get_internals().registered_instances.count(element) != 0;
+        return Internals::RegisteredObjects().count(element) != 0;
     }
 
     // Every live instance of a bound class is registered at the address of its C++ object. A
@@ -24,7 +24,7 @@ namespace ZelPy
     // registry is the smaller, looks for any registered address inside the elements' memory.
     bool AnyViewInto(const void* first, std::size_t count, std::size_t stride)
     {
-        const auto& instances = py::detail::get_internals().registered_instances;
+        const auto& instances = Internals::RegisteredObjects();
         const auto begin = reinterpret_cast<std::uintptr_t>(first);
         if (instances.size() < count)
         {
@@ -132,9 +132,9 @@ namespace ZelPy
     // call on anything that is not a view raises TypeError. Hidden like the library's own.
     void DeclareMapViews(py::module_& m)
     {
-        Class<py::detail::keys_view>(m, "KeysView", py::module_local());
-        Class<py::detail::values_view>(m, "ValuesView", py::module_local());
-        Class<py::detail::items_view>(m, "ItemsView", py::module_local());
+        Class<Internals::KeysView>(m, "KeysView", py::module_local());
+        Class<Internals::ValuesView>(m, "ValuesView", py::module_local());
+        Class<Internals::ItemsView>(m, "ItemsView", py::module_local());
         // The maps' keys(), values() and items() return instances of these classes, and the
         // binding library forgets a class once its class object is gone; like every bound class
         // they live as long as the process.
@@ -147,19 +147,19 @@ namespace ZelPy
 
     void DefineMapViews()
     {
-        using py::detail::items_view;
-        using py::detail::keys_view;
-        using py::detail::values_view;
-        Class<keys_view>::Of()
-            .def("__len__", &keys_view::len)
-            .def("__iter__", &keys_view::iter, py::keep_alive<0, 1>())
-            .def("__contains__", &keys_view::contains);
-        Class<values_view>::Of()
-            .def("__len__", &values_view::len)
-            .def("__iter__", &values_view::iter, py::keep_alive<0, 1>());
-        Class<items_view>::Of()
-            .def("__len__", &items_view::len)
-            .def("__iter__", &items_view::iter, py::keep_alive<0, 1>());
+        using Internals::ItemsView;
+        using Internals::KeysView;
+        using Internals::ValuesView;
+        Class<KeysView>::Of()
+            .def("__len__", &KeysView::len)
+            .def("__iter__", &KeysView::iter, py::keep_alive<0, 1>())
+            .def("__contains__", &KeysView::contains);
+        Class<ValuesView>::Of()
+            .def("__len__", &ValuesView::len)
+            .def("__iter__", &ValuesView::iter, py::keep_alive<0, 1>());
+        Class<ItemsView>::Of()
+            .def("__len__", &ItemsView::len)
+            .def("__iter__", &ItemsView::iter, py::keep_alive<0, 1>());
     }
 }
 

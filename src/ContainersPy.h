@@ -14,6 +14,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl_bind.h>
 
+#include "BindingInternals.h"
 #include "BindingTypes.h"
 
 // Binding of the containers. Indexing and iteration hand out an element of class type as a view
@@ -30,7 +31,7 @@ namespace ZelPy
     // Whether indexing hands out T as a view rather than as a converted value.
     template <typename T>
     inline constexpr bool kElementsAreViews =
-        std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>> && !std::is_enum_v<T>;
+        Internals::kConvertsAsClass<T> && !std::is_enum_v<T>;
 
     // Whether a live Python object views memory of the `count` elements of `stride` bytes that
     // start at `first`.
@@ -185,7 +186,7 @@ namespace ZelPy
         {
             using T = typename Vector::value_type;
             using Diff = typename Vector::difference_type;
-            constexpr bool comparable = py::detail::is_comparable<Vector>::value;
+            constexpr bool comparable = Internals::kIsComparable<Vector>;
 
             for (const char* method : {"append", "extend", "insert", "pop", "clear"})
                 py::delattr(cls, method);
@@ -283,7 +284,7 @@ namespace ZelPy
         using T = typename Vector::value_type;
         using Diff = typename Vector::difference_type;
         using Element = ElementArgument<T>;
-        static_assert(kHasIntegerElements<T> && py::detail::is_comparable<Vector>::value);
+        static_assert(kHasIntegerElements<T> && Internals::kIsComparable<Vector>);
 
         for (const char* method : {"__init__", "append", "extend", "insert", "__setitem__", "count", "remove", "__contains__"})
             py::delattr(cls, method);
@@ -454,21 +455,24 @@ namespace ZelPy
 
     // The views that a map's keys(), values() and items() return, iterating as above.
     template <typename Map>
-    struct MapKeys : py::detail::KeysViewImpl<Map>
+    struct MapKeys : Internals::KeysViewOf<Map>
     {
-        using py::detail::KeysViewImpl<Map>::KeysViewImpl;
+        using Base = Internals::KeysViewOf<Map>;
+        using Base::Base;
         py::iterator iter() override { return IterateMap<MapPart::Keys>(this->map); }
     };
     template <typename Map>
-    struct MapValues : py::detail::ValuesViewImpl<Map>
+    struct MapValues : Internals::ValuesViewOf<Map>
     {
-        using py::detail::ValuesViewImpl<Map>::ValuesViewImpl;
+        using Base = Internals::ValuesViewOf<Map>;
+        using Base::Base;
         py::iterator iter() override { return IterateMap<MapPart::Values>(this->map); }
     };
     template <typename Map>
-    struct MapItems : py::detail::ItemsViewImpl<Map>
+    struct MapItems : Internals::ItemsViewOf<Map>
     {
-        using py::detail::ItemsViewImpl<Map>::ItemsViewImpl;
+        using Base = Internals::ItemsViewOf<Map>;
+        using Base::Base;
         py::iterator iter() override { return IterateMap<MapPart::Items>(this->map); }
     };
 
@@ -493,10 +497,7 @@ namespace ZelPy
         using Diff = typename Vector::difference_type;
         Class cls(py::type::of<Vector>());
         cls.def(py::init<>());
-        py::detail::vector_if_copy_constructible<Vector, Class>(cls);
-        py::detail::vector_if_equal_operator<Vector, Class>(cls);
-        py::detail::vector_if_insertion_operator<Vector, Class>(cls, std::string(name));
-        py::detail::vector_modifiers<Vector, Class>(cls);
+        Internals::DefVectorMembers<Vector, Class>(cls, name);
         // The library's slicing and its accessor (vector_accessor), replaced where they stand
         // (setting a name anew keeps its place among the members): a slice's bounds convert
         // before the vector is read, and the iterator survives changes.
@@ -553,16 +554,16 @@ namespace ZelPy
         using Mapped = typename Map::mapped_type;
         Class cls(py::type::of<Map>());
         cls.def(py::init<>());
-        py::detail::map_if_insertion_operator<Map, Class>(cls, std::string(name));
+        Internals::DefMapRepr<Map, Class>(cls, name);
         cls.def(
             "__bool__", [](const Map& m) -> bool { return !m.empty(); }, "Check whether the map is nonempty");
         DeclareMapIterator<Map, MapPart::Keys>(name);
         DeclareMapIterator<Map, MapPart::Values>(name);
         DeclareMapIterator<Map, MapPart::Items>(name);
         cls.def("__iter__", &IterateMap<MapPart::Keys, Map>, py::keep_alive<0, 1>());
-        DefMapView<Map, py::detail::keys_view, MapKeys>(cls, "keys");
-        DefMapView<Map, py::detail::values_view, MapValues>(cls, "values");
-        DefMapView<Map, py::detail::items_view, MapItems>(cls, "items");
+        DefMapView<Map, Internals::KeysView, MapKeys>(cls, "keys");
+        DefMapView<Map, Internals::ValuesView, MapValues>(cls, "values");
+        DefMapView<Map, Internals::ItemsView, MapItems>(cls, "items");
         cls.def(
             "__getitem__",
             [](Map& m, const Key& k) -> Mapped& {
@@ -574,7 +575,7 @@ namespace ZelPy
             py::return_value_policy::reference_internal);
         cls.def("__contains__", [](Map& m, const Key& k) -> bool { return m.find(k) != m.end(); });
         cls.def("__contains__", [](Map&, const py::object&) -> bool { return false; });
-        py::detail::map_assignment<Map, Class>(cls);
+        Internals::DefMapAssignment<Map, Class>(cls);
         cls.def("__delitem__", [](Map& m, const Key& k) {
             auto it = m.find(k);
             if (it == m.end())

@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "BindingInternals.h"
 #include "Registration.h"
 #include "ZelCommon.h"
 
@@ -76,9 +77,7 @@ namespace ZelPy
             std::optional<PixelSpan> pixels;
             try
             {
-                const auto* frame = static_cast<const FramePy*>(reinterpret_cast<pybind11::detail::instance*>(exporter)
-                                                                    ->get_value_and_holder(RegisteredClass<FramePy>())
-                                                                    .value_ptr());
+                const FramePy* frame = Internals::ValueOf<FramePy>(exporter);
                 if (frame)
                     pixels = frame->Pixels();
             }

@@ -6,6 +6,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "BindingInternals.h"
 #include "CalibrationPy.h"
 #include "CallbackHolders.h"
 #include "ContainersPy.h"
@@ -173,7 +174,7 @@ extern "C" PYBIND11_EXPORT PyObject* PyInit_ZelStreamsPyth()
                      ZelPy::kCompiledPythonVersion, runtimeVersion);
         return nullptr;
     }
-    pybind11::detail::get_internals();
+    ZelPy::Internals::SetUpLibrary();
     static PyModuleDef moduleDef;
     try
     {
