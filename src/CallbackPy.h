@@ -1,4 +1,4 @@
-// Python callables called from the SDK's threads: "Register" on the ten stream classes that
+// Python callables called from the SDK's threads: "Register" on the stream classes that
 // deliver frames, and the static callback that the SDK calls for each frame.
 //
 // Each stream class registers one static function with its SDK stream and keeps the Python

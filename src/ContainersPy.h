@@ -1,4 +1,4 @@
-// The binding of the 27 containers (BindingTypes.h): the library's map and vector bindings, on
+// The binding of the containers (BindingTypes.h): the library's map and vector bindings, on
 // classes registered before any member, guarded where their elements are views.
 #pragma once
 
