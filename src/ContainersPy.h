@@ -453,27 +453,14 @@ namespace ZelPy
         });
     }
 
-    // The views that a map's keys(), values() and items() return, iterating as above.
-    template <typename Map>
-    struct MapKeys : Internals::KeysViewOf<Map>
+    // The view that a map's keys(), values() or items() returns (Impl: the library's view of
+    // that part), iterating as above.
+    template <typename Map, MapPart Part, template <typename> class Impl>
+    struct MapView : Impl<Map>
     {
-        using Base = Internals::KeysViewOf<Map>;
+        using Base = Impl<Map>;
         using Base::Base;
-        py::iterator iter() override { return IterateMap<MapPart::Keys>(this->map); }
-    };
-    template <typename Map>
-    struct MapValues : Internals::ValuesViewOf<Map>
-    {
-        using Base = Internals::ValuesViewOf<Map>;
-        using Base::Base;
-        py::iterator iter() override { return IterateMap<MapPart::Values>(this->map); }
-    };
-    template <typename Map>
-    struct MapItems : Internals::ItemsViewOf<Map>
-    {
-        using Base = Internals::ItemsViewOf<Map>;
-        using Base::Base;
-        py::iterator iter() override { return IterateMap<MapPart::Items>(this->map); }
+        py::iterator iter() override { return IterateMap<Part>(this->map); }
     };
 
     // A container class as the library's container bindings make it (module-local, as they make it
@@ -535,12 +522,14 @@ namespace ZelPy
         return cls;
     }
 
-    // A method `name` of a map class returning a view of the map that keeps it alive.
-    template <typename Map, typename View, template <typename> class Impl, typename Class>
+    // A method `name` of a map class returning a view of the map's `Part` that keeps it alive
+    // (View: the class registered for the library's views of that part).
+    template <typename Map, typename View, MapPart Part, template <typename> class Impl, typename Class>
     void DefMapView(Class& cls, const char* name)
     {
         cls.def(
-            name, [](Map& m) { return std::unique_ptr<View>(new Impl<Map>(m)); }, py::keep_alive<0, 1>());
+            name, [](Map& m) { return std::unique_ptr<View>(new MapView<Map, Part, Impl>(m)); },
+            py::keep_alive<0, 1>());
     }
 
     // The library's map binding on the class registered for Map, guarded where the keys or values
@@ -561,9 +550,9 @@ namespace ZelPy
         DeclareMapIterator<Map, MapPart::Values>(name);
         DeclareMapIterator<Map, MapPart::Items>(name);
         cls.def("__iter__", &IterateMap<MapPart::Keys, Map>, py::keep_alive<0, 1>());
-        DefMapView<Map, Internals::KeysView, MapKeys>(cls, "keys");
-        DefMapView<Map, Internals::ValuesView, MapValues>(cls, "values");
-        DefMapView<Map, Internals::ItemsView, MapItems>(cls, "items");
+        DefMapView<Map, Internals::KeysView, MapPart::Keys, Internals::KeysViewOf>(cls, "keys");
+        DefMapView<Map, Internals::ValuesView, MapPart::Values, Internals::ValuesViewOf>(cls, "values");
+        DefMapView<Map, Internals::ItemsView, MapPart::Items, Internals::ItemsViewOf>(cls, "items");
         cls.def(
             "__getitem__",
             [](Map& m, const Key& k) -> Mapped& {
