@@ -432,6 +432,24 @@ namespace pybind11::detail
     };
 }
 
+#include "TextPy.h"
+
+namespace pybind11::detail
+{
+    // A text result reaches Python even when it is not UTF-8: the SDK's texts and the bytes a
+    // caller stored (a record's text field set from bytes) are shown as TextPy.h says, where the
+    // library's conversion would raise UnicodeDecodeError and lose the whole value. Loading is the
+    // library's own: a str argument is taken as before.
+    // Replaces: the library's conversion of std::string (string_caster), which also serves
+    // `const char*` results.
+    template <>
+    class type_caster<std::string> : public string_caster<std::string>
+    {
+    public:
+        static handle cast(const std::string& src, return_value_policy, handle) { return ZelPy::Text(src).release(); }
+    };
+}
+
 // The containers cross as classes of their own (ContainersPy.h), by the library's public macro;
 // it is here because, like the conversions above, it must come before any use.
 PYBIND11_MAKE_OPAQUE(ZelPy::MapUintPoint)

@@ -146,8 +146,10 @@ def test_callable_receives_a_new_stream_object_the_frame_and_the_error(name):
         (0, "all well", "all well"),
         (NOT_INITIALISED, "", "Service should be initialized for requested operation"),
         (0x05000123, "device says no", "device says no"),
+        # Bytes that are not UTF-8 read as Python's errors="backslashreplace" shows them.
+        (0x05000123, b"caf\xe9 refus\xe9", "caf\\xe9 refus\\xe9"),
     ],
-    ids=["success-with-text", "library-text", "own-code-and-text"],
+    ids=["success-with-text", "library-text", "own-code-and-text", "text-not-utf8"],
 )
 def test_callable_receives_the_sdk_error_exactly(code, text, expected):
     sim.fail("CDepthStream::Callback", code, text, count=-1)

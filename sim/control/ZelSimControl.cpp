@@ -13,9 +13,36 @@
 
 namespace py = pybind11;
 
+namespace
+{
+    // A text of the simulated device as a str: it may hold a caller's bytes (a scripted error
+    // text, a file name) that are not UTF-8, shown as Python's "backslashreplace" shows them, as
+    // ZelStreamsPyth shows them.
+    py::str Text(const std::string& text)
+    {
+        PyObject* result = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "backslashreplace");
+        if (!result)
+            throw py::error_already_set();
+        return py::reinterpret_steal<py::str>(result);
+    }
+}
+
 PYBIND11_MODULE(ZelSimControl, m)
 {
     m.doc() = "Scripting, call journal and counters of the simulated Zel device";
+
+    // The module's exception, raised here as ZelStreamsPyth raises it.
+    py::register_local_exception_translator([](std::exception_ptr raised) {
+        try
+        {
+            if (raised)
+                std::rethrow_exception(raised);
+        }
+        catch (const ZelDev::CException& e)
+        {
+            PyErr_SetObject(PyExc_RuntimeError, Text(e.what()).ptr());
+        }
+    });
 
     m.def("reset", &ZelSim::Reset, "Forget scripted failures, empty results, values and the journal.");
     m.def(
@@ -24,8 +51,8 @@ PYBIND11_MODULE(ZelSimControl, m)
             ZelSim::ScriptFailure(op, static_cast<int>(static_cast<uint32_t>(code)), text, count);
         },
         py::arg("op"), py::arg("code"), py::arg("text") = "", py::arg("count") = 1,
-        "Make the next `count` calls of `op` fail with `code` and `text` (count -1: every call, 0: none; "
-        "an empty text takes the library's text for the code).");
+        "Make the next `count` calls of `op` fail with `code` and `text`, a str or bytes (count -1: every call, "
+        "0: none; an empty text takes the library's text for the code).");
     m.def("empty", &ZelSim::ScriptEmpty, py::arg("op"), py::arg("count") = 1,
           "Make the next `count` results of `op` empty (an empty handle or frame; -1: always, 0: never).");
     m.def(
@@ -35,12 +62,13 @@ PYBIND11_MODULE(ZelSimControl, m)
                 ZelSim::SetValue(key, value.cast<long long>());
             else if (py::isinstance<py::float_>(value))
                 ZelSim::SetValue(key, value.cast<double>());
-            else if (py::isinstance<py::str>(value))
+            else if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value))
                 ZelSim::SetValue(key, value.cast<std::string>());
             else
                 ZelSim::SetValue(key, value.cast<std::vector<double>>());
         },
-        py::arg("key"), py::arg("value"), "Set a value the simulated device reads (an out-value or a setting).");
+        py::arg("key"), py::arg("value"),
+        "Set a value the simulated device reads (an out-value or a setting); a text is a str or bytes.");
     m.def("clear_value", &ZelSim::ClearValue, py::arg("key"));
     m.def(
         "journal",
@@ -48,7 +76,12 @@ PYBIND11_MODULE(ZelSimControl, m)
             py::list out;
             for (const auto& entry : ZelSim::Journal())
                 if (entry.op.compare(0, prefix.size(), prefix) == 0)
-                    out.append(py::make_tuple(entry.op, py::cast(entry.args)));
+                {
+                    py::list args;
+                    for (const std::string& arg : entry.args)
+                        args.append(Text(arg));
+                    out.append(py::make_tuple(Text(entry.op), args));
+                }
             return out;
         },
         py::arg("prefix") = "",
@@ -111,10 +144,11 @@ PYBIND11_MODULE(ZelSimControl, m)
         [] {
             py::list out;
             for (const auto& record : ZelCommonSim::ReadLog())
-                out.append(py::make_tuple(record.severity, record.source, record.message));
+                out.append(py::make_tuple(record.severity, Text(record.source), Text(record.message)));
             return out;
         },
-        "The records the SDK logger wrote, as (severity, source, message), read back from its file.");
+        "The records the SDK logger wrote, as (severity, source, message), read back from its file (bytes that "
+        "are not UTF-8 shown as by errors=\"backslashreplace\").");
     m.def("clear_log", &ZelCommonSim::ClearLog);
     m.def("log_path", &ZelCommonSim::LogPath);
     m.def("set_log_path", &ZelCommonSim::SetLogPath, py::arg("path"));
