@@ -287,3 +287,29 @@ def test_only_integers_are_keys_in_a_membership_test(view):
     assert [value in keys for value in FLOATS] == [False] * len(FLOATS)
     assert [make(3) in keys for make in INTEGERS] == [True] * len(INTEGERS)
     assert [make(4) in keys for make in INTEGERS] == [False] * len(INTEGERS)
+
+
+# --- a vector's index: an integer parameter like the others ----------------------------------------
+
+INDEXED = {
+    "v[i]": lambda v, i: v[i],
+    "v[i] = x": lambda v, i: v.__setitem__(i, 9),
+    "del v[i]": lambda v, i: v.__delitem__(i),
+    "v.insert(i, x)": lambda v, i: v.insert(i, 9),
+    "v.pop(i)": lambda v, i: v.pop(i),
+}
+
+
+@pytest.mark.parametrize("operation", INDEXED)
+def test_a_vector_index_is_an_integer(operation):
+    """A float index raises TypeError and changes nothing, as for a list; an integer of any kind
+    reaches the element."""
+    v = zel.VectorUint([1, 2, 3])
+    for value in FLOATS:
+        with pytest.raises(TypeError):
+            INDEXED[operation](v, value)
+        assert list(v) == [1, 2, 3]
+    for make in INTEGERS:
+        mirror, v = [1, 2, 3], zel.VectorUint([1, 2, 3])
+        assert INDEXED[operation](v, make(1)) == INDEXED[operation](mirror, 1)
+        assert list(v) == mirror
