@@ -307,6 +307,61 @@ namespace pybind11::detail
         }
     };
 
+    // Integers convert strictly (ZelPy::IntegerFrom, BindingTypes.h): an int or an object with
+    // __index__, in the C++ type's range, and nothing else. The library's own conversion refuses a
+    // Python float (and np.float64, which derives from it) but, on the pass where it may convert,
+    // takes any other number through int(): np.float32(2.7), np.float16 and np.longdouble would
+    // arrive as 2, and so would Decimal and Fraction. A refusal is the library's TypeError for the
+    // call, as for any argument that does not convert. The library's conversion of a type cannot
+    // be reached once the type has one here, so this one converts to Python too, by the same calls.
+    // Every integer type the library converts as a number has one: not bool, nor char, which it
+    // converts as text.
+    // Replaces: the library's conversion of arithmetic types (type_caster<T> for
+    // std::is_arithmetic<T>), for its integer types.
+    template <typename T>
+    class IntegerCaster
+    {
+    public:
+        PYBIND11_TYPE_CASTER(T, const_name("int"));
+
+        bool load(handle src, bool) { return src && ZelPy::IntegerFrom(src, value); }
+
+        static handle cast(T src, return_value_policy, handle)
+        {
+            if constexpr (std::is_signed_v<T>)
+            {
+                if constexpr (sizeof(T) <= sizeof(long))
+                    return PyLong_FromLong(src);
+                else
+                    return PyLong_FromLongLong(src);
+            }
+            else
+            {
+                if constexpr (sizeof(T) <= sizeof(unsigned long))
+                    return PyLong_FromUnsignedLong(src);
+                else
+                    return PyLong_FromUnsignedLongLong(src);
+            }
+        }
+    };
+
+#define ZEL_INTEGER_CASTER(Type)                                                                           \
+    template <>                                                                                            \
+    class type_caster<Type> : public IntegerCaster<Type>                                                   \
+    {                                                                                                      \
+    };
+    ZEL_INTEGER_CASTER(signed char)
+    ZEL_INTEGER_CASTER(unsigned char)
+    ZEL_INTEGER_CASTER(short)
+    ZEL_INTEGER_CASTER(unsigned short)
+    ZEL_INTEGER_CASTER(int)
+    ZEL_INTEGER_CASTER(unsigned int)
+    ZEL_INTEGER_CASTER(long)
+    ZEL_INTEGER_CASTER(unsigned long)
+    ZEL_INTEGER_CASTER(long long)
+    ZEL_INTEGER_CASTER(unsigned long long)
+#undef ZEL_INTEGER_CASTER
+
     // The stream and frame classes convert through their class record looked up once: the
     // library's own conversion looks the record up by the C++ type for every `self`, every
     // argument and every result, and each look-up first misses in the module's table of local

@@ -1,6 +1,6 @@
 // The module's types that cross into Python in a way of their own: the map and vector types
 // that cross as containers of their own (instead of being converted to dict or list copies), and
-// the integer elements, which convert strictly. Their conversions are declared in
+// the integers, which convert strictly. Their conversions are declared in
 // BindingInternals.h, which every source of the module reads first: each of these types is the
 // same opaque class wherever it is taken or returned, an operation that fills one fills the
 // caller's object, and a container field of a record reads as a view.
@@ -69,14 +69,62 @@ namespace ZelPy
     using VectorImageFormat = std::vector<ZelDev::EImageFormat>;
 }
 
-// Integer elements. "VectorUint", "VectorChar" and the rows of the three "Vector3Dim" containers
-// hold integers of a fixed range; an element arrives from Python as an int or as an object that is
-// an integer by its __index__ (NumPy's integer scalars), and as nothing else: a float of any kind
-// is refused however integral its value, as is a number out of range, with TypeError whichever
-// container and whichever operation takes it.
+// Integers. Every integer the module takes from Python (a parameter, a property, a field of a
+// record's constructor, a map's key, an element of "VectorUint", "VectorChar" or of a row of the
+// three "Vector3Dim" containers) arrives as an int or as an object that is an integer by its
+// __index__ (NumPy's integer scalars), and as nothing else: a float of any kind is refused however
+// integral its value, as is a number out of the C++ type's range, with TypeError.
 namespace ZelPy
 {
     namespace py = pybind11;
+
+    // The value of `src` as a T when `src` is an int or an object with __index__ and the value is
+    // in T's range; false otherwise, leaving `value` as it was and no Python error set. Floats
+    // have no __index__, Python's and NumPy's alike, so none converts, whatever its value. Every
+    // integer argument runs this (the conversions in BindingInternals.h), so an int takes the
+    // shortest way.
+    template <typename T>
+    bool IntegerFrom(py::handle src, T& value)
+    {
+        static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+        using Limits = std::numeric_limits<T>;
+        PyObject* number = src.ptr();
+        py::object index;
+        if (!PyLong_Check(number))
+        {
+            if (!PyIndex_Check(number))
+                return false;
+            index = py::reinterpret_steal<py::object>(PyNumber_Index(number));
+            if (!index)
+            {
+                PyErr_Clear();
+                return false;
+            }
+            number = index.ptr();
+        }
+        if constexpr (std::is_signed_v<T>)
+        {
+            int overflow = 0;
+            const long long whole = PyLong_AsLongLongAndOverflow(number, &overflow);
+            if (overflow != 0 || whole < Limits::min() || whole > Limits::max())
+                return false;
+            value = static_cast<T>(whole);
+        }
+        else
+        {
+            // A negative number raises OverflowError here.
+            const unsigned long long whole = PyLong_AsUnsignedLongLong(number);
+            if (whole == static_cast<unsigned long long>(-1) && PyErr_Occurred())
+            {
+                PyErr_Clear();
+                return false;
+            }
+            if (whole > Limits::max())
+                return false;
+            value = static_cast<T>(whole);
+        }
+        return true;
+    }
 
     // The element of the three "Vector3Dim" containers: rows of values.
     template <typename T>
@@ -98,8 +146,6 @@ namespace ZelPy
     template <typename T>
     inline constexpr bool kHasIntegerElements = kIsIntegerElement<T> || IsPlaneOfIntegers<T>::value;
 
-    // The value of `src` when it is a Python int or an object with __index__; false otherwise.
-    bool IntegerValue(py::handle src, long long& value);
     // A new list of the items of `src` when it is a sequence other than text or bytes; a null
     // object otherwise. The list is the caller's alone, so no Python code run meanwhile can free
     // an item of it. An error other than TypeError raised while listing reaches the caller.
@@ -119,12 +165,8 @@ namespace ZelPy
     template <typename T, std::enable_if_t<kIsIntegerElement<T>, int> = 0>
     std::string ConvertElement(py::handle src, T& value)
     {
-        using Limits = std::numeric_limits<T>;
-        long long number = 0;
-        if (!IntegerValue(src, number) || number < static_cast<long long>(Limits::min()) ||
-            number > static_cast<long long>(Limits::max()))
+        if (!IntegerFrom(src, value))
             return ShortRepr(src) + " is not " + IntegerRangeText<T>();
-        value = static_cast<T>(number);
         return {};
     }
 

@@ -43,31 +43,6 @@ namespace ZelPy
         return false;
     }
 
-    // An int, or an object that declares itself an integer through __index__ (NumPy's integer
-    // scalars and integer arrays of no dimension). Floats have no __index__, Python's and NumPy's
-    // alike, so none converts, whatever its value.
-    bool IntegerValue(py::handle src, long long& value)
-    {
-        py::object number;
-        if (PyLong_Check(src.ptr()))
-            number = py::reinterpret_borrow<py::object>(src);
-        else if (PyIndex_Check(src.ptr()))
-            number = py::reinterpret_steal<py::object>(PyNumber_Index(src.ptr()));
-        if (!number)
-        {
-            PyErr_Clear();
-            return false;
-        }
-        int overflow = 0;
-        value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
-        if (overflow != 0 || (value == -1 && PyErr_Occurred()))
-        {
-            PyErr_Clear();
-            return false;
-        }
-        return true;
-    }
-
     py::object ItemsOf(py::handle src)
     {
         if (!PySequence_Check(src.ptr()) || PyUnicode_Check(src.ptr()) || PyBytes_Check(src.ptr()))
