@@ -20,12 +20,14 @@
 // The conversions. A conversion the library picks by C++ type (a specialisation of type_caster,
 // or PYBIND11_MAKE_OPAQUE) must be declared before any source converts that type: a source that
 // converts it earlier silently takes the library's default, and the module then holds two
-// definitions of one template, which is undefined behaviour, not a build error. So no source
-// includes this header by choice: CMakeLists.txt has the compiler read it ahead of every source
-// of the module (-include). Two checks stop the build of a source that reads it late: the #error
-// below, when the binding library came first (nothing can be converted without it), and the one
-// in BindingTypes.h, when the module's types came first. Sources still include it by name where
-// they call into it, to say so.
+// definitions of one template, which is undefined behaviour, not a build error. So every source
+// of the module that uses the binding library includes this header first, by name, before the
+// library and before any other header of the module; the headers that use the library include
+// it first too, so that each compiles on its own. Two checks stop the build of a source that
+// reads it late: the #error below, when the binding library came first (nothing can be
+// converted without it), and the one in BindingTypes.h, when the module's types came first.
+// tests/test_binding_internals.py compiles every source alone, as the build's
+// compile_commands.json gives its command.
 //
 // Layout: the version check; the names the other sources call (ZelPy::Internals): class records
 // and objects, the callable behind a stored function, the library's set-up, the containers'
@@ -33,7 +35,7 @@
 #pragma once
 
 #ifdef PYBIND11_VERSION_MAJOR
-#error "BindingInternals.h must be read before the binding library: CMakeLists.txt has the compiler include it ahead of each source of the module (-include). A source compiled without that may convert a type before its conversion below is declared."
+#error "BindingInternals.h must be read before the binding library: include it first in every source of the module that uses the library. A source that reads the library first may convert a type before its conversion below is declared."
 #endif
 // For the module's headers that name types converted here (BindingTypes.h), which stop a build
 // in which they come first.

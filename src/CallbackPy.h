@@ -17,6 +17,8 @@
 //   callback into the SDK's thread.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <array>
 #include <iostream>
 #include <memory>
@@ -28,7 +30,6 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
-#include "BindingInternals.h"
 #include "CallbackHolders.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"

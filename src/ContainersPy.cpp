@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "ContainersPy.h"
 
 #include <cstdint>

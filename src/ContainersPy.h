@@ -2,6 +2,8 @@
 // classes registered before any member, guarded where their elements are views.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -14,7 +16,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl_bind.h>
 
-#include "BindingInternals.h"
 #include "BindingTypes.h"
 
 // Binding of the containers. Indexing and iteration hand out an element of class type as a view
