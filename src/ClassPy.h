@@ -84,7 +84,7 @@ namespace ZelPy
         struct CheckedConstructor
         {
             py::object constructor;
-            Internals::ClassRecordPtr info;
+            Internals::KeptClassRecord info;
             std::string doc;
             PyMethodDef method;
         };

@@ -28,13 +28,142 @@ INTERNAL = re.compile(
     r"value_and_holder|get_value_and_holder|registered_instances|type_caster\w*|make_caster|func_wrapper|"
     r"PYBIND11_TYPE_CASTER|PYBIND11_MAKE_OPAQUE|PYBIND11_HAS_TYPE_CASTER_\w+)\b"
 )
-COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+# Comments and literals, which name nothing: each is blanked, its line breaks kept.
+NON_CODE = re.compile(r"""//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'""", re.S)
+PREPROCESSOR = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M)
+
+
+def blank(text, literals=True):
+    """`text` with its comments (and, unless `literals` is false, the insides of its string and
+    character literals) blanked, line breaks kept."""
+    def replace(match):
+        found = match.group()
+        if found[0] in "\"'":
+            return found if not literals else found[0] + " " * (len(found) - 2) + found[-1]
+        return re.sub(r"[^\n]", " ", found)
+    return NON_CODE.sub(replace, text)
 
 
 def code_lines(path):
-    """(line number, text) of each line of a source, its comments blanked (line numbers kept)."""
-    text = COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), path.read_text())
-    return enumerate(text.splitlines(), 1)
+    """(line number, text) of each line of a source, its comments and literals blanked."""
+    return enumerate(blank(path.read_text()).splitlines(), 1)
+
+
+# Where the names the other sources call are declared.
+INTERNALS_NAMESPACE = re.compile(r"\bnamespace\s+(?:ZelPy\s*::\s*)?Internals\s*\{")
+# Macro calls that stand for declarations (ZEL_STREAM_KINDS(ZEL_CACHED_RECORD)).
+MACRO_CALLS = re.compile(r"^(?:\s*[A-Z][A-Z0-9_]*\s*\([^()]*\))+\s*")
+DEDUCED = re.compile(r"\bauto\b|\bdecltype\s*\(\s*auto\s*\)")
+NOT_A_NAME = {"decltype", "noexcept", "alignas", "sizeof", "alignof", "__attribute__", "operator"}
+
+
+def closing(text, start, opening, closing_mark):
+    """The index just past the mark that closes the one at `start`."""
+    depth = 0
+    for index in range(start, len(text)):
+        if text[index] == opening:
+            depth += 1
+        elif text[index] == closing_mark:
+            depth -= 1
+            if depth == 0:
+                return index + 1
+    raise ValueError(f"no {closing_mark!r} closes the {opening!r} at {start}")
+
+
+def declarations(body):
+    """The declarations at the top of a namespace's body: (head, braced body or "") each."""
+    found, start, index, parens = [], 0, 0, 0
+    while index < len(body):
+        mark = body[index]
+        if mark in "([":
+            parens += 1
+        elif mark in ")]":
+            parens -= 1
+        elif mark == "{" and parens == 0:
+            end = closing(body, index, "{", "}")
+            found.append((body[start:index], body[index:end]))
+            start = index = end
+            continue
+        elif mark == ";" and parens == 0:
+            found.append((body[start:index], ""))
+            start = index + 1
+        index += 1
+    return [(head.strip(), braced) for head, braced in found if head.strip()]
+
+
+def without_template_heads(head):
+    head = MACRO_CALLS.sub("", head)
+    while re.match(r"template\s*<", head):
+        head = head[closing(head, head.index("<"), "<", ">"):].strip()
+    return head
+
+
+def exposes(head, braced, refers):
+    """The name a declaration gives, and whether that name hands out the library's internals:
+    an alias of them (of a type, a template or a namespace), a class deriving from them or with a
+    member alias of them, a function whose signature takes or returns them (or whose deduced
+    result comes from them), a variable of such a type."""
+    declared = without_template_heads(head)
+    if declared.startswith(("static_assert", "enum ", "friend ")) or re.match(r"using\s+namespace\b", declared):
+        return None, False
+    alias = re.match(r"(?:using|namespace)\s+(\w+)\s*=", declared)
+    if alias:
+        return alias[1], refers(head)
+    using = re.match(r"using\s+(?:typename\s+)?[\w:\s]*::\s*(\w+)$", declared)
+    if using:
+        return using[1], refers(head)
+    kind = re.match(r"(?:struct|class|union)\s+(\w+)", declared)
+    if kind:
+        members = re.findall(r"\busing\s+\w+\s*=([^;]*);", braced)
+        return kind[1], refers(head) or any(refers(member) for member in members)
+    before_value = re.split(r"(?<![=!<>])=(?!=)", declared, maxsplit=1)[0]
+    if "(" not in before_value:
+        name = re.findall(r"\w+", before_value)[-1]
+        declared_type = before_value[: before_value.rindex(name)]
+        return name, refers(declared_type) or (bool(DEDUCED.search(declared_type)) and refers(declared))
+    name = next(m[1] for m in re.finditer(r"(\w+)\s*\(", declared) if m[1] not in NOT_A_NAME)
+    result = declared[: declared.index(name)]
+    return name, refers(head) or (bool(DEDUCED.search(result)) and "->" not in declared and refers(braced))
+
+
+def exposing_names(header_text):
+    """The names of ZelPy::Internals in `header_text` that hand out the library's internals, so
+    that any other source using them uses those internals, however it spells them."""
+    text = PREPROCESSOR.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), blank(header_text))
+    bodies = []
+    for match in INTERNALS_NAMESPACE.finditer(text):
+        start = match.end() - 1
+        bodies.append(text[start + 1: closing(text, start, "{", "}") - 1])
+    assert bodies, "no namespace ZelPy::Internals found"
+    names = set()
+
+    def refers(part):
+        return bool(INTERNAL.search(part)) or any(re.search(rf"\b{re.escape(n)}\b", part) for n in names)
+
+    while True:
+        before = len(names)
+        pending = list(bodies)
+        while pending:
+            for head, braced in declarations(pending.pop()):
+                nested = re.fullmatch(r"namespace\s+\w+", without_template_heads(head))
+                if nested:
+                    pending.append(braced[1:-1])
+                    continue
+                name, exposing = exposes(head, braced, refers)
+                if exposing:
+                    names.add(name)
+        if len(names) == before:
+            return names
+
+
+def uses_of(names, path):
+    """Where a source names any of `names`, in code: "file:line: name   (line)"."""
+    if not names:
+        return []
+    pattern = re.compile(r"\b(?:" + "|".join(map(re.escape, sorted(names))) + r")\b")
+    lines = path.read_text().splitlines()
+    return [f"{path.name}:{number}: {match.group()}   ({lines[number - 1].strip()})"
+            for number, line in code_lines(path) for match in pattern.finditer(line)]
 
 
 def test_only_the_internals_header_reaches_into_the_library():
@@ -48,6 +177,16 @@ def test_only_the_internals_header_reaches_into_the_library():
         for match in INTERNAL.finditer(line)
     ]
     assert not uses, "the binding library's internals used outside BindingInternals.h:\n" + "\n".join(uses)
+
+
+def test_no_other_source_takes_the_internals_through_a_name_of_the_header():
+    # An alias of an internal type, a class deriving from one, a function handing one out: using
+    # such a name is using the internals, spelled another way.
+    names = exposing_names((SRC / "BindingInternals.h").read_text())
+    uses = [use for path in sorted(SRC.iterdir()) if path.suffix in (".h", ".cpp") and path.name not in OWNERS
+            for use in uses_of(names, path)]
+    assert not uses, "the binding library's internals used outside BindingInternals.h, through " \
+                     "names of that header that hand them out:\n" + "\n".join(uses)
 
 
 def test_the_checker_sees_through_comments_only(tmp_path):
@@ -71,6 +210,94 @@ def test_the_checker_sees_through_comments_only(tmp_path):
         (6, "::detail"),
         (7, "PYBIND11_MAKE_OPAQUE"),
     ]
+
+
+def test_the_checker_finds_the_internals_behind_the_header_s_names(tmp_path):
+    header = """
+#pragma once
+#define ZEL_ROW(Class) template <> inline constexpr bool kRow<Class> = true;
+namespace ZelPy::Internals
+{
+    namespace py = pybind11;
+    using Record = const py::detail::type_info*;
+    template <class M>
+    using KeysOf = py::detail::KeysViewImpl<M>;
+    using Kept = Record;
+    struct View : py::detail::keys_view
+    {
+        int Size() { return 0; }
+    };
+    template <class M>
+    struct ViewOf : KeysOf<M>
+    {
+    };
+    struct Holder
+    {
+        using Inner = py::detail::instance;
+    };
+    py::detail::type_info* Find();
+    inline const auto& Table() { return py::detail::get_internals().registered_instances; }
+    void Adopt(py::detail::instance* instance, int count = 0);
+    namespace pyd = pybind11::detail;
+    using py::detail::values_view;
+    namespace Nested
+    {
+        template <class T, class = std::enable_if_t<py::detail::is_comparable<T>::value>>
+        void Compare(const T&);
+    }
+
+    // Names that hand out nothing of the library's internals, whatever their bodies use.
+    static_assert(PYBIND11_VERSION_MINOR == 13, "the series");
+    inline bool IsRegisteredAt(const void* address)
+    {
+        return py::detail::get_internals().registered_instances.count(address) != 0;
+    }
+    template <class T>
+    inline constexpr bool kIsComparable = py::detail::is_comparable<T>::value;
+    ZEL_ROWS(ZEL_ROW)
+    template <class T>
+    const char* SignatureName() { return py::detail::make_caster<T>::name.text; }
+    class Opaque
+    {
+        Record mRecord = nullptr;
+        friend Opaque Of(py::handle type);
+    };
+    inline Opaque Of(py::handle type) { Opaque kept; kept.mRecord = Find(); return kept; }
+    template <class T, class... A>
+    py::object NewObject(A&&... args) { auto* o = reinterpret_cast<py::detail::instance*>(0); return {}; }
+    template <class Entry>
+    decltype(auto) PartOf(Entry& entry) { return (entry.first); }
+    template <class Map, template <class> class Impl, auto Iterate>
+    struct MapView : Impl<Map>
+    {
+        py::iterator iter() override { return Iterate(this->map); }
+    };
+    template <class F>
+    auto Wrap(F f) -> std::function<void()> { return [f] { py::detail::get_internals(); f(); }; }
+}
+namespace pybind11::detail
+{
+    template <> class type_caster<Other> {};
+}
+"""
+    assert exposing_names(header) == {"Record", "KeysOf", "Kept", "View", "ViewOf", "Holder", "Find", "Table",
+                                      "Adopt", "pyd", "values_view", "Compare"}
+
+    source = tmp_path / "source.cpp"
+    source.write_text(
+        "// Internals::Record, in a comment\n"
+        "const char* name = \"Internals::View\";\n"
+        "Class<Internals::View>(m, \"View\");\n"
+        "Internals::Record info;\n"
+        "using Internals::KeysOf;\n"
+        "DefView<Map, KeysOf>(cls);\n"
+        "for (const auto& entry : ZelPy::Internals::Table()) {}\n"
+        "bool found = Internals::IsRegisteredAt(p) && Internals::kIsComparable<int>; auto k = Internals::Of(t);\n"
+        "std::unique_ptr<Internals::Holder::Inner> held;\n"
+    )
+    assert [use.split("   ")[0] for use in uses_of({"Record", "View", "KeysOf", "Table", "Holder"}, source)] == [
+        "source.cpp:3: View", "source.cpp:4: Record", "source.cpp:5: KeysOf", "source.cpp:6: KeysOf",
+        "source.cpp:7: Table", "source.cpp:9: Holder"]
 
 
 def test_one_series_of_the_library_everywhere():
@@ -124,8 +351,7 @@ INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
 
 def includes(path):
     """The headers a source of src/ includes, in order: (name, whether in angle brackets)."""
-    text = COMMENT.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), path.read_text())
-    return [(name, bracket == "<") for bracket, name in INCLUDE.findall(text)]
+    return [(name, bracket == "<") for bracket, name in INCLUDE.findall(blank(path.read_text(), literals=False))]
 
 
 def reads_the_library(path, seen=None):
