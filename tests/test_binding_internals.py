@@ -369,10 +369,12 @@ def reads_the_library(path, seen=None):
 def test_every_source_using_the_library_includes_the_internals_header_first():
     # Every source file that reads the library (each header that includes it) names the header
     # first: nothing converts a type before its conversion is declared, whatever includes what,
-    # and no build option has to supply it. BindingTypes.h is the header's own second part.
+    # and no build option has to supply it. The module's headers that the header itself reads
+    # (BindingTypes.h) are parts of it.
+    parts = {name for name, system in includes(SRC / "BindingInternals.h") if not system}
     late = []
     for path in sorted(SRC.iterdir()):
-        if path.name in OWNERS or path.name == "BindingTypes.h":
+        if path.name in OWNERS or path.name in parts:
             continue
         uses = (reads_the_library(path) if path.suffix == ".cpp"
                 else any(system and name.startswith("pybind11/") for name, system in includes(path)))
