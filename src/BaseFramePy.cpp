@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "BaseFramePy.h"
 
 #include "Registration.h"

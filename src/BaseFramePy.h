@@ -2,6 +2,8 @@
 // frame class shares.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <cstdint>
 #include <memory>
 #include <utility>

@@ -1,7 +1,8 @@
 // Every use the module makes of the binding library's internals, and the conversions the module
 // declares for the library. Nothing else in src/ reaches into the library (detail:: names, the
-// class record, the object layout, type_caster): tests/test_binding_internals.py holds the other
-// sources to that.
+// class record, the object layout, type_caster), by name or through a name of this header that
+// hands one out (an alias, a class deriving from one, a function taking or returning one):
+// tests/test_binding_internals.py holds the other sources to that.
 //
 // Why internals at all: on the paths that run for every frame and every callback, the public
 // calls look up the class record by C++ type again and again (for each `self`, argument and
@@ -20,12 +21,14 @@
 // The conversions. A conversion the library picks by C++ type (a specialisation of type_caster,
 // or PYBIND11_MAKE_OPAQUE) must be declared before any source converts that type: a source that
 // converts it earlier silently takes the library's default, and the module then holds two
-// definitions of one template, which is undefined behaviour, not a build error. So no source
-// includes this header by choice: CMakeLists.txt has the compiler read it ahead of every source
-// of the module (-include). Two checks stop the build of a source that reads it late: the #error
-// below, when the binding library came first (nothing can be converted without it), and the one
-// in BindingTypes.h, when the module's types came first. Sources still include it by name where
-// they call into it, to say so.
+// definitions of one template, which is undefined behaviour, not a build error. So every source
+// of the module that uses the binding library includes this header first, by name, before the
+// library and before any other header of the module; the headers that use the library include
+// it first too, so that each compiles on its own. Two checks stop the build of a source that
+// reads it late: the #error below, when the binding library came first (nothing can be
+// converted without it), and the one in BindingTypes.h, when the module's types came first.
+// tests/test_binding_internals.py compiles every source alone, as the build's
+// compile_commands.json gives its command.
 //
 // Layout: the version check; the names the other sources call (ZelPy::Internals): class records
 // and objects, the callable behind a stored function, the library's set-up, the containers'
@@ -33,13 +36,15 @@
 #pragma once
 
 #ifdef PYBIND11_VERSION_MAJOR
-#error "BindingInternals.h must be read before the binding library: CMakeLists.txt has the compiler include it ahead of each source of the module (-include). A source compiled without that may convert a type before its conversion below is declared."
+#error "BindingInternals.h must be read before the binding library: include it first in every source of the module that uses the library. A source that reads the library first may convert a type before its conversion below is declared."
 #endif
 // For the module's headers that name types converted here (BindingTypes.h), which stop a build
 // in which they come first.
 #define ZEL_BINDING_INTERNALS_FIRST
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -89,21 +94,32 @@ namespace ZelPy::Internals
         return py::detail::get_type_info(typeid(T), true);
     }
 
-    // The record of the bound class `type`; null for a class the library did not bind.
-    // Replaces: the Python class itself (py::type), the key py::isinstance takes; see HoldsValueOf.
-    inline ClassRecordPtr ClassRecordOf(py::handle type)
+    // A class record as the other sources keep it: they hand it back to HoldsValueOf and never
+    // look inside.
+    class KeptClassRecord
     {
-        return py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(type.ptr()));
+        ClassRecordPtr mRecord = nullptr;
+        friend KeptClassRecord ClassRecordOf(py::handle type);
+        friend bool HoldsValueOf(PyObject* object, KeptClassRecord record);
+    };
+
+    // The record of the bound class `type`; empty for a class the library did not bind.
+    // Replaces: the Python class itself (py::type), the key py::isinstance takes; see HoldsValueOf.
+    inline KeptClassRecord ClassRecordOf(py::handle type)
+    {
+        KeptClassRecord kept;
+        kept.mRecord = py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(type.ptr()));
+        return kept;
     }
 
     // Whether `object` has a place for a value of the class of `record`: its class is that class
     // or a Python subclass of it, not another bound class (a bound class derived from it keeps a
     // value of its own class only).
     // Replaces: py::isinstance(object, type), which is true for objects of derived bound classes too.
-    inline bool HoldsValueOf(PyObject* object, ClassRecordPtr record)
+    inline bool HoldsValueOf(PyObject* object, KeptClassRecord record)
     {
         const auto& held = py::detail::all_type_info(Py_TYPE(object));
-        return std::find(held.begin(), held.end(), record) != held.end();
+        return std::find(held.begin(), held.end(), record.mRecord) != held.end();
     }
 
     // The value of `object`, an object of the class registered for T or of a Python subclass of
@@ -227,9 +243,39 @@ namespace ZelPy::Internals
     template <class T>
     inline constexpr bool kIsComparable = py::detail::is_comparable<T>::value;
 
-    // The library's table of the live objects of bound classes, by the address of their value.
-    // Replaces: nothing public; py::cast of a pointer searches it for an object of that value.
-    inline const auto& RegisteredObjects() { return py::detail::get_internals().registered_instances; }
+    // Whether the library's table of the live objects of bound classes, by the address of their
+    // value, holds one at `address`.
+    // Replaces: nothing public; py::cast of a pointer searches the table for an object of that value.
+    inline bool IsRegisteredAt(const void* address)
+    {
+        return py::detail::get_internals().registered_instances.count(address) != 0;
+    }
+
+    // Whether the table holds an object inside the memory of the `count` elements of `stride`
+    // bytes that start at `first`. Looks up each element's address, or, where the table is the
+    // smaller, looks for any address of the table inside the elements' memory (an object of a
+    // field of an element, which keeps the element's own object alive, then counts too).
+    // Replaces: as IsRegisteredAt.
+    inline bool AnyRegisteredWithin(const void* first, std::size_t count, std::size_t stride)
+    {
+        const auto& instances = py::detail::get_internals().registered_instances;
+        const auto begin = reinterpret_cast<std::uintptr_t>(first);
+        if (instances.size() < count)
+        {
+            const std::uintptr_t end = begin + count * stride;
+            for (const auto& entry : instances)
+            {
+                const auto address = reinterpret_cast<std::uintptr_t>(entry.first);
+                if (address >= begin && address < end)
+                    return true;
+            }
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            if (instances.count(reinterpret_cast<const void*>(begin + i * stride)) != 0)
+                return true;
+        return false;
+    }
 
     // The members of the library's vector binding that the containers keep as it makes them, in
     // its order: the copy constructor, == and !=, "count", "remove" and "__contains__", "__repr__",
@@ -261,18 +307,76 @@ namespace ZelPy::Internals
         py::detail::map_assignment<Map, Class>(cls);
     }
 
-    // The classes of the views that a map's keys(), values() and items() return, and the views of
-    // one map type.
-    // Replaces: the classes that py::bind_map registers with the first map it binds.
-    using KeysView = py::detail::keys_view;
-    using ValuesView = py::detail::values_view;
-    using ItemsView = py::detail::items_view;
-    template <class Map>
-    using KeysViewOf = py::detail::KeysViewImpl<Map>;
-    template <class Map>
-    using ValuesViewOf = py::detail::ValuesViewImpl<Map>;
-    template <class Map>
-    using ItemsViewOf = py::detail::ItemsViewImpl<Map>;
+    // The views that a map's keys(), values() and items() return: the library's classes of them
+    // and its views of one map type, each iterating through Iterate(map) instead of the library's
+    // iterator.
+    // Replaces: the view classes that py::bind_map registers with the first map it binds, and the
+    // keys(), values() and items() it defines on each map.
+    template <class Map, template <class> class Impl, auto Iterate>
+    struct MapView : Impl<Map>
+    {
+        using Base = Impl<Map>;
+        using Base::Base;
+        py::iterator iter() override { return Iterate(this->map); }
+    };
+
+    // A method `name` of a map class returning a view that keeps the map alive (View: the
+    // library's class of the views of that part).
+    template <class Map, class View, template <class> class Impl, auto Iterate, class Class>
+    void DefMapView(Class& cls, const char* name)
+    {
+        cls.def(
+            name, [](Map& m) { return std::unique_ptr<View>(new MapView<Map, Impl, Iterate>(m)); },
+            py::keep_alive<0, 1>());
+    }
+
+    // keys(), values() and items() of the map class `cls`, in that order, iterating through
+    // IterateKeys, IterateValues and IterateItems.
+    template <class Map, auto IterateKeys, auto IterateValues, auto IterateItems, class Class>
+    void DefMapViews(Class& cls)
+    {
+        DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl, IterateKeys>(cls, "keys");
+        DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl, IterateValues>(cls, "values");
+        DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl, IterateItems>(cls, "items");
+    }
+
+    // Registers the classes of the views through the module's registration class (Class,
+    // ClassPy.h, which includes this header), module-local and hidden from `scope` like the
+    // library's own.
+    template <template <class, class...> class Class>
+    void DeclareMapViewClasses(py::module_& scope)
+    {
+        Class<py::detail::keys_view>(scope, "KeysView", py::module_local());
+        Class<py::detail::values_view>(scope, "ValuesView", py::module_local());
+        Class<py::detail::items_view>(scope, "ItemsView", py::module_local());
+        // The maps' keys(), values() and items() return instances of these classes, and the
+        // binding library forgets a class once its class object is gone; like every bound class
+        // they live as long as the process.
+        for (const char* name : {"KeysView", "ValuesView", "ItemsView"})
+        {
+            py::object(scope.attr(name)).release();
+            py::delattr(scope, name);
+        }
+    }
+
+    // Their members, as the library's map binding defines them, registered through Class.
+    template <template <class, class...> class Class>
+    void DefMapViewMembers()
+    {
+        using py::detail::items_view;
+        using py::detail::keys_view;
+        using py::detail::values_view;
+        Class<keys_view>::Of()
+            .def("__len__", &keys_view::len)
+            .def("__iter__", &keys_view::iter, py::keep_alive<0, 1>())
+            .def("__contains__", &keys_view::contains);
+        Class<values_view>::Of()
+            .def("__len__", &values_view::len)
+            .def("__iter__", &values_view::iter, py::keep_alive<0, 1>());
+        Class<items_view>::Of()
+            .def("__len__", &items_view::len)
+            .def("__iter__", &items_view::iter, py::keep_alive<0, 1>());
+    }
 }
 
 // The module's types that the conversions below take; of the library they use the public calls

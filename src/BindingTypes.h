@@ -7,7 +7,7 @@
 #pragma once
 
 #ifndef ZEL_BINDING_INTERNALS_FIRST
-#error "BindingTypes.h is read after BindingInternals.h, which declares these types' conversions: CMakeLists.txt has the compiler include it ahead of each source of the module (-include)."
+#error "BindingTypes.h is read after BindingInternals.h, which declares these types' conversions: include BindingInternals.h first in every source of the module that uses the binding library."
 #endif
 
 #include <algorithm>

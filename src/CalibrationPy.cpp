@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "CalibrationPy.h"
 
 #include <array>

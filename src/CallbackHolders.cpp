@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "CallbackHolders.h"
 
 #include <pybind11/pybind11.h>

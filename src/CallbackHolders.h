@@ -6,6 +6,8 @@
 // for a thread that already holds it), so both happen only with the lock held.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <atomic>
 #include <functional>
 #include <utility>
@@ -13,7 +15,6 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
-#include "BindingInternals.h"
 #include "StreamKinds.h"
 #include "ZelEnums.h"
 #include "ZelErrorPy.h"

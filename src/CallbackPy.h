@@ -17,6 +17,8 @@
 //   callback into the SDK's thread.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <array>
 #include <iostream>
 #include <memory>
@@ -28,7 +30,6 @@
 #include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 
-#include "BindingInternals.h"
 #include "CallbackHolders.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"
@@ -66,7 +67,8 @@ namespace ZelPy
     template <class StreamPy>
     using StreamCallable = typename std::remove_reference_t<decltype(CallbackTraits<StreamPy>::Holder())>::Function;
 
-    // Where a class's "Register" stands in the sources, for the messages of its exceptions.
+    // The file and line that the exceptions raised by a class's "Register" name: where the
+    // kind's source registers its shared operations (ZEL_HERE at its call of DefSharedOperations).
     struct SourcePlace
     {
         const char* file;
@@ -102,7 +104,8 @@ namespace ZelPy
     // callable are released before the lock, so a concurrent "Register" never releases a
     // running callable and every share of an SDK object that the module drops is dropped with
     // the lock held (where DropShare decides whether to release it). When the callable raises,
-    // the exception is reported as unraisable in the name of `place` (a line prefix or a name).
+    // the exception is reported as unraisable, its object being `place` (the class's line prefix)
+    // without its trailing separator: "CDepthStreamPy::CallBack".
     template <class Holder, class Make>
     void CallStored(Holder& holder, const char* place, Make make)
     {
@@ -223,7 +226,8 @@ namespace ZelPy
             Raise(place, static_cast<int>(result), "err", static_cast<std::string>(result));
     }
 
-    // Registers "Register" on a stream class; `place` is where the class's row stands.
+    // Registers "Register" on a stream class; its exceptions name `place` as the file and line
+    // that raised.
     template <class StreamPy, class... Options>
     void DefRegister(ZelPy::Class<StreamPy, Options...>& cls, SourcePlace place)
     {

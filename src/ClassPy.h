@@ -19,6 +19,8 @@
 // the class registered for T to add its members.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -28,8 +30,6 @@
 #include <vector>
 
 #include <pybind11/pybind11.h>
-
-#include "BindingInternals.h"
 
 namespace ZelPy
 {
@@ -84,7 +84,7 @@ namespace ZelPy
         struct CheckedConstructor
         {
             py::object constructor;
-            Internals::ClassRecordPtr info;
+            Internals::KeptClassRecord info;
             std::string doc;
             PyMethodDef method;
         };

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "CnnAppStreamPy.h"
 
 #include <array>

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "CnnStreamPy.h"
 
 #include <algorithm>

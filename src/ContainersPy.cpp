@@ -1,6 +1,7 @@
+#include "BindingInternals.h"
+
 #include "ContainersPy.h"
 
-#include <cstdint>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,34 +14,14 @@
 
 namespace ZelPy
 {
-    bool IsViewed(const void* element)
-    {
-        return Internals::RegisteredObjects().count(element) != 0;
-    }
+    // Every live instance of a bound class is registered at the address of its C++ object: a
+    // view of an element at the element's address, and a view of a field of an element keeps the
+    // element's view alive.
+    bool IsViewed(const void* element) { return Internals::IsRegisteredAt(element); }
 
-    // Every live instance of a bound class is registered at the address of its C++ object. A
-    // view of an element is registered at the element's address, and a view of a field of an
-    // element keeps the element's view alive. Looks up each element's address, or, where the
-    // registry is the smaller, looks for any registered address inside the elements' memory.
     bool AnyViewInto(const void* first, std::size_t count, std::size_t stride)
     {
-        const auto& instances = Internals::RegisteredObjects();
-        const auto begin = reinterpret_cast<std::uintptr_t>(first);
-        if (instances.size() < count)
-        {
-            const std::uintptr_t end = begin + count * stride;
-            for (const auto& entry : instances)
-            {
-                const auto address = reinterpret_cast<std::uintptr_t>(entry.first);
-                if (address >= begin && address < end)
-                    return true;
-            }
-            return false;
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            if (instances.count(reinterpret_cast<const void*>(begin + i * stride)) != 0)
-                return true;
-        return false;
+        return Internals::AnyRegisteredWithin(first, count, stride);
     }
 
     py::object ItemsOf(py::handle src)
@@ -105,37 +86,9 @@ namespace ZelPy
     // Registered as the library's map binding would register them with the first map (which then
     // leaves them as they are), but with each operation taking the view by reference, so that a
     // call on anything that is not a view raises TypeError. Hidden like the library's own.
-    void DeclareMapViews(py::module_& m)
-    {
-        Class<Internals::KeysView>(m, "KeysView", py::module_local());
-        Class<Internals::ValuesView>(m, "ValuesView", py::module_local());
-        Class<Internals::ItemsView>(m, "ItemsView", py::module_local());
-        // The maps' keys(), values() and items() return instances of these classes, and the
-        // binding library forgets a class once its class object is gone; like every bound class
-        // they live as long as the process.
-        for (const char* name : {"KeysView", "ValuesView", "ItemsView"})
-        {
-            py::object(m.attr(name)).release();
-            py::delattr(m, name);
-        }
-    }
+    void DeclareMapViews(py::module_& m) { Internals::DeclareMapViewClasses<Class>(m); }
 
-    void DefineMapViews()
-    {
-        using Internals::ItemsView;
-        using Internals::KeysView;
-        using Internals::ValuesView;
-        Class<KeysView>::Of()
-            .def("__len__", &KeysView::len)
-            .def("__iter__", &KeysView::iter, py::keep_alive<0, 1>())
-            .def("__contains__", &KeysView::contains);
-        Class<ValuesView>::Of()
-            .def("__len__", &ValuesView::len)
-            .def("__iter__", &ValuesView::iter, py::keep_alive<0, 1>());
-        Class<ItemsView>::Of()
-            .def("__len__", &ItemsView::len)
-            .def("__iter__", &ItemsView::iter, py::keep_alive<0, 1>());
-    }
+    void DefineMapViews() { Internals::DefMapViewMembers<Class>(); }
 }
 
 void InitContainers(py::module_&)

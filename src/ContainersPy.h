@@ -2,6 +2,8 @@
 // classes registered before any member, guarded where their elements are views.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
@@ -14,7 +16,6 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl_bind.h>
 
-#include "BindingInternals.h"
 #include "BindingTypes.h"
 
 // Binding of the containers. Indexing and iteration hand out an element of class type as a view
@@ -453,16 +454,6 @@ namespace ZelPy
         });
     }
 
-    // The view that a map's keys(), values() or items() returns (Impl: the library's view of
-    // that part), iterating as above.
-    template <typename Map, MapPart Part, template <typename> class Impl>
-    struct MapView : Impl<Map>
-    {
-        using Base = Impl<Map>;
-        using Base::Base;
-        py::iterator iter() override { return IterateMap<Part>(this->map); }
-    };
-
     // A container class as the library's container bindings make it (module-local, as they make it
     // when the element types are not registered yet), without members.
     template <typename Container>
@@ -522,16 +513,6 @@ namespace ZelPy
         return cls;
     }
 
-    // A method `name` of a map class returning a view of the map's `Part` that keeps it alive
-    // (View: the class registered for the library's views of that part).
-    template <typename Map, typename View, MapPart Part, template <typename> class Impl, typename Class>
-    void DefMapView(Class& cls, const char* name)
-    {
-        cls.def(
-            name, [](Map& m) { return std::unique_ptr<View>(new MapView<Map, Part, Impl>(m)); },
-            py::keep_alive<0, 1>());
-    }
-
     // The library's map binding on the class registered for Map, guarded where the keys or values
     // are views. The classes of its key, value and item views are registered with the containers
     // (DeclareMapViews).
@@ -550,9 +531,8 @@ namespace ZelPy
         DeclareMapIterator<Map, MapPart::Values>(name);
         DeclareMapIterator<Map, MapPart::Items>(name);
         cls.def("__iter__", &IterateMap<MapPart::Keys, Map>, py::keep_alive<0, 1>());
-        DefMapView<Map, Internals::KeysView, MapPart::Keys, Internals::KeysViewOf>(cls, "keys");
-        DefMapView<Map, Internals::ValuesView, MapPart::Values, Internals::ValuesViewOf>(cls, "values");
-        DefMapView<Map, Internals::ItemsView, MapPart::Items, Internals::ItemsViewOf>(cls, "items");
+        Internals::DefMapViews<Map, &IterateMap<MapPart::Keys, Map>, &IterateMap<MapPart::Values, Map>,
+                               &IterateMap<MapPart::Items, Map>>(cls);
         cls.def(
             "__getitem__",
             [](Map& m, const Key& k) -> Mapped& {

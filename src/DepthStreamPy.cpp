@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "DepthStreamPy.h"
 
 #include "CallbackPy.h"

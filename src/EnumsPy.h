@@ -4,6 +4,8 @@
 // empty class of its own (a scope class) that only serves as its namespace.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <pybind11/pybind11.h>
 
 #include "BindingTypes.h"

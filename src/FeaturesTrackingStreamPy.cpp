@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "FeaturesTrackingStreamPy.h"
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 // result. The macros record the file and line of the operation that uses them.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <Python.h>
 
 #include <memory>

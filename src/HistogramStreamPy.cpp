@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "HistogramStreamPy.h"
 
 #include "CallbackPy.h"

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "HwInformationPy.h"
 
 #include "Registration.h"

@@ -1,9 +1,10 @@
+#include "BindingInternals.h"
+
 #include "ImageFramePy.h"
 
 #include <limits>
 #include <new>
 
-#include "BindingInternals.h"
 #include "Registration.h"
 #include "ZelCommon.h"
 

@@ -3,6 +3,8 @@
 // frame's own memory; every view holds its own share of the SDK frame.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>

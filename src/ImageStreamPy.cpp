@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "ImageStreamPy.h"
 
 #include "CallbackPy.h"

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "ImuStreamPy.h"
 
 #include "CallbackPy.h"

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "InjectionStreamPy.h"
 
 #include <cstdint>

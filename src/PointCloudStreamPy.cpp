@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "PointCloudStreamPy.h"
 
 #include <algorithm>

@@ -3,6 +3,8 @@
 // holds its own share of the SDK frame.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>

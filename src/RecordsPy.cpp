@@ -2,6 +2,8 @@
 // that describe the device ("SensorParams", "HwChannel", "InjectorParams", "EEntityVersion") are
 // read-only; all others are read-write. A field holding a record or a container reads as a view
 // into the holding record.
+#include "BindingInternals.h"
+
 #include <cstring>
 
 #include "Registration.h"

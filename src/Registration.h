@@ -2,6 +2,8 @@
 // area, once every class is registered. Each is defined in the source of its area.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <pybind11/pybind11.h>
 
 #include "BindingTypes.h"

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "SlamStreamPy.h"
 
 #include <pybind11/stl.h>

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "StereoStreamPy.h"
 
 #include <cstring>

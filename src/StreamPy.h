@@ -7,6 +7,8 @@
 // the kind's row (StreamKinds.h).
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "ValueRecordsPy.h"
 
 #include "Registration.h"

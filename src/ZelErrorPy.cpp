@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "ZelErrorPy.h"
 
 #include <pybind11/pybind11.h>

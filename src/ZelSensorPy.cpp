@@ -1,3 +1,5 @@
+#include "BindingInternals.h"
+
 #include "ZelSensorPy.h"
 
 #include <array>

@@ -3,6 +3,8 @@
 // object does.
 #pragma once
 
+#include "BindingInternals.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>

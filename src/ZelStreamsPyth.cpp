@@ -2,11 +2,12 @@
 // Python interface registered in one fixed order, then the members of each, area by area. As
 // every type is registered before any member, every signature names the Python classes of its
 // types.
+#include "BindingInternals.h"
+
 #include <Python.h>
 
 #include <pybind11/pybind11.h>
 
-#include "BindingInternals.h"
 #include "CalibrationPy.h"
 #include "CallbackHolders.h"
 #include "ContainersPy.h"

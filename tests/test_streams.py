@@ -7,6 +7,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
+from child_process import run_script
 from conftest import expect_error, expect_invalid_frame, expect_not_initialised, parse_error
 from stream_kinds import (DELIVERING, FRAME_CLASSES, FRAME_CONTENT, KINDS, OWN_INIT_ONLY, create, factory_op,
                           poll_empty, sdk_class, sensor)
@@ -270,6 +271,44 @@ def test_stop_from_another_thread_ends_a_waiting_frame_request():
     poller.join(WAIT)
     assert not poller.is_alive()
     assert outcome and "0x50003e9" in outcome[0]
+
+
+def test_ctrl_c_during_a_frame_request_reaches_python():
+    # The request waits in the SDK with the interpreter lock released, for a frame 100 s away or
+    # its time-out of 1 s; Ctrl-C meanwhile must reach Python as KeyboardInterrupt once the
+    # request returns, not be lost. Run apart: the signal goes to the whole process, which
+    # handles it as Python does by default (a process started in the background ignores it).
+    run_script("""
+        import os, signal, threading, time
+        import ZelSimControl as sim
+        from stream_kinds import create, sensor
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+        sim.set_journaling(True)
+        sim.set_value("stream.fps", 0.01)
+        stream = create(sensor(), "DepthS")
+        stream.SetFrameTimeout(1000)
+        stream.Start()
+        stream.GetFrame()  # the first frame comes at once
+
+        def interrupt():  # Ctrl-C once the next request is in the SDK
+            while len(sim.journal("CDepthStream::GetFrame")) < 2:
+                time.sleep(0.001)
+            os.kill(os.getpid(), signal.SIGINT)
+
+        threading.Thread(target=interrupt, daemon=True).start()
+        ended = []
+        try:
+            while True:
+                try:
+                    stream.GetFrame()
+                except RuntimeError as error:
+                    ended.append(str(error))
+        except KeyboardInterrupt:
+            pass
+        assert all("0x50003e8" in text for text in ended), ended  # only time-outs
+        stream.Stop()
+        print("ok")
+    """, timeout=120)
 
 
 def test_a_restarted_stream_never_answers_a_frame_request_with_success_and_no_frame():

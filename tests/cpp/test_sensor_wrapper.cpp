@@ -1,5 +1,7 @@
 // Compiled tests of the sensor wrapper's members that the module does not register with Python.
 // They run without an interpreter: none of these members calls into Python.
+#include "BindingInternals.h"
+
 #include <cstdio>
 #include <string>
 
