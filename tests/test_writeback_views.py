@@ -2,8 +2,8 @@
 device does not describe are erased, the others are assigned where they stand. A Python view
 into an entry that may be erased refuses the call before the device is asked, with the maps' own
 BufferError; a view that another thread takes while the device works stops the write-back, and
-Init says so. A view never reads an erased entry's memory. The cases where the old behaviour
-read freed memory run in a child process.
+Init says so. A view never reads an erased entry's memory. The cases where a fault would read
+freed memory run in a child process.
 
 The simulated device describes channels 0 to 4, sensors 0 to 3 and the injectors
 "StereoInjector" and "TrackingInjector".
