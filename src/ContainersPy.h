@@ -42,6 +42,13 @@ namespace ZelPy
     // Raises BufferError: "<container> cannot <refusal>; release those views first".
     [[noreturn]] void RefuseWhileViewed(const std::string& container, const char* refusal);
 
+    // The Python name of a container class, which its refusals give.
+    template <typename Container>
+    std::string ContainerName()
+    {
+        return py::str(py::type::of<Container>().attr("__name__"));
+    }
+
     namespace ContainerGuards
     {
         // Refuses growing by `added` elements when that would reallocate under a view.
@@ -249,6 +256,16 @@ namespace ZelPy
             if ((kElementsAreViews<typename Map::mapped_type> && IsViewed(&it->second)) ||
                 (kElementsAreViews<typename Map::key_type> && IsViewed(&it->first)))
                 RefuseWhileViewed(name, "remove an entry while a view of it is alive");
+        }
+
+        // Refuses erasing the entries of `m` whose keys `erased` picks while a view of one of
+        // them is alive, before anything is erased.
+        template <typename Map, typename Erased>
+        void BeforeErasingWhere(Map& m, Erased erased, const std::string& name)
+        {
+            for (auto it = m.begin(); it != m.end(); ++it)
+                if (erased(it->first))
+                    BeforeErasing<Map>(it, name);
         }
 
         // Replaces the map binding's operations that erase entries.

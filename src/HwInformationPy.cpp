@@ -2,6 +2,7 @@
 
 #include "HwInformationPy.h"
 
+#include "ContainersPy.h"
 #include "Registration.h"
 
 CHwInformationPy::CHwInformationPy(ZelDev::CHwInformation info) : mInfo(std::move(info)) {}
@@ -44,6 +45,51 @@ void CHwInformationPy::SetChannelInterleave(uint32_t channelId, ZelDev::EInterle
 void CHwInformationPy::SetChannelTypeInterleave(ZelDev::EChannelType type, ZelDev::EInterleaveMode mode)
 {
     SetInterleave(mInfo.channels, mode, [&](const ZelDev::CHwChannel& c) { return c.Type == type; });
+}
+
+namespace
+{
+    // Does `step(held map, the same map of the other record)` for each of the three maps.
+    template <typename Step>
+    void ForEachMap(ZelDev::CHwInformation& held, const ZelDev::CHwInformation& other, Step step)
+    {
+        step(held.channels, other.channels);
+        step(held.sensors, other.sensors);
+        step(held.injectors, other.injectors);
+    }
+
+    // Assigning an entry in place may reallocate the elements of its vectors, which no view
+    // points at: they reach Python as values.
+    template <typename Vector>
+    constexpr bool kHoldsValues = !ZelPy::kElementsAreViews<typename Vector::value_type>;
+    static_assert(kHoldsValues<decltype(ZelDev::CHwChannel::SensorsID)> &&
+                      kHoldsValues<decltype(ZelDev::CHwChannel::InjectorsID)> &&
+                      kHoldsValues<decltype(ZelDev::CChannelControlParams::AvailableImageFormats)> &&
+                      kHoldsValues<decltype(ZelDev::CSensorParams::ConnectedChannels)> &&
+                      kHoldsValues<decltype(ZelDev::CInjectorParams::ConnectedChannels)>,
+                  "Replace would reallocate the elements of an entry's vector under their views");
+}
+
+// A view of an entry's field or vector (or of an element of that) keeps the view it was taken
+// from alive, and so the view of the entry: the entries' own views are all there is to look for.
+void CHwInformationPy::BeforeReplacing(const ZelDev::CHwInformation& record)
+{
+    ForEachMap(mInfo, record, [](auto& held, const auto& next) {
+        using Map = std::remove_reference_t<decltype(held)>;
+        ZelPy::ContainerGuards::BeforeErasingWhere(
+            held, [&next](const auto& key) { return next.count(key) == 0; }, ZelPy::ContainerName<Map>());
+    });
+}
+
+void CHwInformationPy::Replace(const ZelDev::CHwInformation& record)
+{
+    BeforeReplacing(record);
+    ForEachMap(mInfo, record, [](auto& held, const auto& next) {
+        for (auto it = held.begin(); it != held.end();)
+            it = next.count(it->first) ? std::next(it) : held.erase(it);
+        for (const auto& [key, value] : next)
+            held.insert_or_assign(key, value);
+    });
 }
 
 ZelDev::CHwInformation& CHwInformationPy::Record() { return mInfo; }

@@ -25,6 +25,16 @@ public:
     void SetChannelInterleave(uint32_t channelId, ZelDev::EInterleaveMode mode);
     void SetChannelTypeInterleave(ZelDev::EChannelType type, ZelDev::EInterleaveMode mode);
 
+    // Writes a record that the SDK filled into the held one. An entry whose key `record` lacks
+    // is erased; the others are assigned where they stand, so that views of them, of their
+    // fields and of their vectors stay valid and show the new values. Erasing an entry while a
+    // Python view points into it is refused, as the maps refuse it themselves (BufferError),
+    // before anything changes.
+    void Replace(const ZelDev::CHwInformation& record);
+    // Refuses, as Replace would, what replacing the held record by `record` would erase under a
+    // view. With an empty record: any entry that a view points into.
+    void BeforeReplacing(const ZelDev::CHwInformation& record);
+
     // The held record, as the sensor hands it to the SDK.
     ZelDev::CHwInformation& Record();
     const ZelDev::CHwInformation& Record() const;

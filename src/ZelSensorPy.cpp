@@ -22,36 +22,49 @@ namespace
     constexpr int32_t kDefaultCalibrationSelector = std::numeric_limits<int32_t>::max();
     constexpr uint64_t kUnlimitedCount = std::numeric_limits<uint64_t>::max();
 
+    // Runs `check`; a BufferError it raises (a container's refusal) comes back with `context`
+    // before the refusal's text.
+    template <typename Check>
+    void WithContext(const std::string& context, Check check)
+    {
+        try
+        {
+            check();
+        }
+        catch (const py::buffer_error& refusal)
+        {
+            throw py::buffer_error(context + refusal.what());
+        }
+    }
+
+    std::string Outcome(const ZelDev::CZelError& result)
+    {
+        if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
+            return "succeeded";
+        return "failed (\"" + static_cast<std::string>(result) + "\")";
+    }
+
     // Init lets the SDK fill copies of the caller's records while the interpreter lock is released
     // (other Python threads may use those objects meanwhile); the copies then go back into them,
-    // so that they hold what the SDK wrote, also after a refusal.
-    template <typename Map>
-    void AssignEntries(Map& target, const Map& source)
-    {
-        // Entries are updated where they stand, so views of the entries that remain stay valid.
-        for (auto it = target.begin(); it != target.end();)
-            it = source.count(it->first) ? std::next(it) : target.erase(it);
-        for (const auto& [key, value] : source)
-            target.insert_or_assign(key, value);
-    }
-
-    void AssignRecord(ZelDev::CHwInformation& target, const ZelDev::CHwInformation& source)
-    {
-        AssignEntries(target.channels, source.channels);
-        AssignEntries(target.sensors, source.sensors);
-        AssignEntries(target.injectors, source.injectors);
-    }
-
-    // Runs `init` on copies of the hardware record and of `records` with the interpreter lock
-    // released, then copies them back into the caller's objects and returns the SDK's result.
+    // so that they hold what the SDK wrote, also after a refusal. Writing the hardware record
+    // back erases the entries the SDK's record lacks, which is refused while a Python view points
+    // into one (CHwInformationPy::Replace). Any entry may be one of those, so a view into any
+    // entry refuses the call before the device is asked; one taken meanwhile by another thread
+    // leaves every record as it was and raises, telling how the device answered.
     template <typename Init, typename... Records>
     ZelDev::CZelError InitOnCopies(CHwInformationPy& hwInfo, Init init, Records&... records)
     {
+        WithContext("Init was not called, since writing the device's description into the HwInformation may "
+                    "remove any of its entries: ",
+                    [&] { hwInfo.BeforeReplacing(ZelDev::CHwInformation()); });
         ZelDev::CHwInformation hw = hwInfo.Record();
         std::tuple<Records...> copies(records...);
         const ZelDev::CZelError result = ZelPy::WithoutGil(
             [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); });
-        AssignRecord(hwInfo.Record(), hw);
+        WithContext("The SDK's Init " + Outcome(result) +
+                        ", but what it wrote was not written back, and the objects passed to Init keep what they "
+                        "held (a view was taken while the device worked): ",
+                    [&] { hwInfo.Replace(hw); });
         std::tie(records...) = copies;
         return result;
     }
