@@ -122,15 +122,51 @@ namespace ZelPy::Internals
         return std::find(held.begin(), held.end(), record.mRecord) != held.end();
     }
 
+    // The refusal of an object of the class registered for T whose constructor never ran: one
+    // made by `Cls.__new__(Cls)`, or by a Python subclass that skips the class's __init__. It
+    // has no value, and gets the TypeError that any other object that is not a T gets.
+    template <class T>
+    [[noreturn]] void RefuseNeverConstructed()
+    {
+        const py::handle type(reinterpret_cast<PyObject*>(RegisteredClass<T>()->type));
+        throw py::type_error(py::str(type.attr("__qualname__")).cast<std::string>() +
+                             " object was never constructed: its __init__ did not run");
+    }
+
+    // Objects never constructed. Loading such an object as an argument (`self` or another), the
+    // library finds no value and allocates one lazily: raw memory, in which no value was ever
+    // constructed, handed to the function as the value (and freed with the object). It allocates
+    // through the class record's operator_new when the record has one, and reads that field
+    // nowhere else. The module's classes set it to a function that raises RefuseNeverConstructed
+    // instead, so every method, property accessor and operator refuses such an object through the
+    // library's translation of exceptions, as it refuses a wrong `self`; the object keeps no
+    // value, and its deallocation has nothing to free.
+    // Replaces: nothing public; the library has no refusal of such objects.
+    template <class T>
+    void* AllocateNoValue(std::size_t)
+    {
+        RefuseNeverConstructed<T>();
+    }
+
+    // Has the class registered for T, just registered, refuse its objects never constructed.
+    template <class T>
+    void RefuseObjectsNeverConstructed()
+    {
+        ClassRecord<T>()->operator_new = &AllocateNoValue<T>;
+    }
+
     // The value of `object`, an object of the class registered for T or of a Python subclass of
-    // it; null when the object's constructor never ran.
+    // it; RefuseNeverConstructed when the object's constructor never ran.
     // Replaces: py::cast<const T*>(object), which looks the class up by C++ type and searches the
     // object's classes for it.
     template <class T>
     const T* ValueOf(PyObject* object)
     {
-        return static_cast<const T*>(
-            reinterpret_cast<py::detail::instance*>(object)->get_value_and_holder(RegisteredClass<T>()).value_ptr());
+        const void* value =
+            reinterpret_cast<py::detail::instance*>(object)->get_value_and_holder(RegisteredClass<T>()).value_ptr();
+        if (value == nullptr)
+            RefuseNeverConstructed<T>();
+        return static_cast<const T*>(value);
     }
 
     // The set-up of a new object of the class registered for T once its value is in place, as the

@@ -14,6 +14,9 @@
 // of each of its bases (ClassDetail::GuardConstructor), once every member is registered
 // (GuardBaseConstructors).
 //
+// An object whose constructor never ran (`Cls.__new__(Cls)`) has no value: every class registered
+// here refuses it with TypeError wherever it is passed (Internals::RefuseObjectsNeverConstructed).
+//
 // The module registers every class before any member, so that every signature names the Python
 // classes of its types: Class<T, ...>(scope, name) registers the class, Class<T, ...>::Of() wraps
 // the class registered for T to add its members.
@@ -178,6 +181,7 @@ namespace ZelPy
         template <class... Extra>
         Class(py::handle scope, const char* name, const Extra&... extra) : Base(scope, name, extra...)
         {
+            Internals::RefuseObjectsNeverConstructed<T>();
             (GuardBase<Options>(), ...);
             if constexpr (kDefaultHolder)
                 Internals::SetUpObjectsWithKeptRecord<T, Holder>();

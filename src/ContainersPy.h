@@ -407,6 +407,7 @@ namespace ZelPy
             .def("__iter__", [](State& s) -> State& { return s; })
             .def("__next__", std::forward<Next>(next), py::return_value_policy::reference_internal)
             .release();
+        Internals::RefuseObjectsNeverConstructed<State>();
     }
 
     template <typename Vector>
@@ -480,6 +481,7 @@ namespace ZelPy
     void DeclareContainer(py::module_& m, const char* name)
     {
         ContainerClass<Container>(m, name, py::module_local(true));
+        Internals::RefuseObjectsNeverConstructed<Container>();
     }
 
     // The library's vector binding on the class registered for Vector, guarded where the

@@ -822,6 +822,7 @@ namespace ZelPy
     py::enum_<E> BindEnum(py::handle holder)
     {
         py::enum_<E> pyEnum(holder, EnumTable<E>::kName);
+        Internals::RefuseObjectsNeverConstructed<E>();
         for (const EnumValue<E>& entry : EnumTable<E>::kValues)
             pyEnum.value(entry.name, entry.value);
         pyEnum.export_values();

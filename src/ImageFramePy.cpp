@@ -74,13 +74,17 @@ namespace ZelPy
             view->obj = nullptr;
             // The slot is the frame class's, so the exporter is an object of that class or of a
             // Python subclass of it: its value is reached through the class record, without a
-            // conversion. An object whose constructor never ran has no value; it holds no image.
+            // conversion. An object whose constructor never ran has no value, and is refused with
+            // the TypeError that refuses it everywhere else.
             std::optional<PixelSpan> pixels;
             try
             {
-                const FramePy* frame = Internals::ValueOf<FramePy>(exporter);
-                if (frame)
-                    pixels = frame->Pixels();
+                pixels = Internals::ValueOf<FramePy>(exporter)->Pixels();
+            }
+            catch (const py::type_error& e)
+            {
+                e.set_error();
+                return -1;
             }
             catch (const std::exception& e)
             {

@@ -24,7 +24,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 def classes():
     """(path, class) of every class reachable from the module, in registration order: module
-    attributes, the classes nested in them, and the classes of a map's key, value and item views."""
+    attributes, the classes nested in them, and the classes of a map's key, value and item views;
+    then the classes of the containers' iterators: "iter(VectorUint)", and for a map
+    "iter(MapUintPoint)" (its keys'), "iter(MapUintPoint.values())" and "iter(MapUintPoint.items())"."""
     found = []
 
     def walk(prefix, holder):
@@ -37,7 +39,21 @@ def classes():
     views = zel.MapUintPoint()
     for view in (views.keys(), views.values(), views.items()):
         found.append((type(view).__name__, type(view)))
+    found += [(path, type(iterator(cls()))) for container, cls in list(found) if _is_container(container)
+              for path, iterator in _iterators(container, cls)]
     return found
+
+
+def _is_container(path):
+    return path.startswith(("Map", "Vector"))
+
+
+def _iterators(container, cls):
+    """(path, how to make one from a container) of the iterator classes of the container class."""
+    if not hasattr(cls, "keys"):
+        return [(f"iter({container})", iter)]
+    return [(f"iter({container})", iter), (f"iter({container}.values())", lambda m: iter(m.values())),
+            (f"iter({container}.items())", lambda m: iter(m.items()))]
 
 
 def accessors(cls):
@@ -214,6 +230,9 @@ class Samples:
         if path in _MADE_BY_THE_MODULE:
             source, take = _MADE_BY_THE_MODULE[path]
             return take(self.of(source))
+        if path.startswith("iter("):
+            container = path[len("iter("):-1].split(".")[0]
+            return dict(_iterators(container, self._classes[container]))[path](self.of(container))
         try:
             made = cls()
         except TypeError:

@@ -51,9 +51,10 @@ def test_buffer_request_without_image_is_a_clear_python_error(cls, take):
 @pytest.mark.parametrize("cls", ["ImageF", "StereoImageF"])
 @pytest.mark.parametrize("take", ["memoryview", "bytes"])
 @pytest.mark.parametrize("subclass", [False, True], ids=["class", "python subclass"])
-def test_buffer_request_on_an_object_never_constructed_is_a_clear_python_error(cls, take, subclass):
+def test_buffer_request_on_an_object_never_constructed_is_refused(cls, take, subclass):
     # An object made by __new__ alone has no value at all; the request must neither read nor
-    # allocate one. Run apart: a fault here reads memory that was never set.
+    # allocate one, and is refused as every other use of such an object is. Run apart: a fault
+    # here reads memory that was never set.
     run_script(f"""
         import pytest
         import ZelStreamsPyth as zel
@@ -61,7 +62,7 @@ def test_buffer_request_on_an_object_never_constructed_is_a_clear_python_error(c
         if {subclass}:
             cls = type("Mine", (cls,), {{}})
         target = cls.__new__(cls)
-        with pytest.raises(BufferError, match="{IMAGE_TEXT}: the frame object holds no image"):
+        with pytest.raises(TypeError, match="^{cls} object was never constructed: its __init__ did not run$"):
             {take}(target)
         print("ok")
     """, timeout=60)
