@@ -171,6 +171,9 @@ namespace ZelPy
                     WriteLine(std::string(Traits::kPrefix) + "empty frame. Error " +
                               std::to_string(static_cast<int>(error)));
             }
+            // Kept until the lock is let go of: the new object's share is then never the last one
+            // dropped under the lock, and dropping it costs no hand-over of the lock.
+            const CKeptShare kept(owner);
             CallStored(Traits::Holder(), Traits::kPrefix, [&] {
                 py::object value = ErrorObject(error);
                 py::object secondObject = SecondObject<Owner>(second);

@@ -143,11 +143,7 @@ CZelSensorPy::CZelSensorPy(std::shared_ptr<ZelDev::CZelSensor> sensor)
 
 CZelSensorPy::CZelSensorPy(std::shared_ptr<ZelDev::CZelSensorExt> sensor) : mSensor(std::move(sensor)) {}
 
-CZelSensorPy::~CZelSensorPy()
-{
-    mStreams.Release();
-    ZelPy::DropShare(mSensor);
-}
+CZelSensorPy::~CZelSensorPy() { mStreams.Release(mSensor); }
 
 // Lifecycle.
 

@@ -35,7 +35,8 @@ namespace ZelPy
     public:
         CStreamSlots() = default;
         CStreamSlots(const CStreamSlots&) = default;
-        CStreamSlots& operator=(const CStreamSlots&) = default;
+        // An assignment would drop the streams it replaces without Release.
+        CStreamSlots& operator=(const CStreamSlots&) = delete;
         ~CStreamSlots() { Release(); }
 
         template <class Kind>
@@ -44,14 +45,19 @@ namespace ZelPy
             return std::get<std::shared_ptr<typename StreamKind<Kind>::SdkStream>>(mSlots);
         }
 
-        // Drops the streams, from the last slot to the first.
-        void Release() noexcept { Release(std::make_index_sequence<sizeof...(StreamPy)>()); }
+        // Drops the streams, from the last slot to the first, and then the shares `after`
+        // (DropShares: the interpreter lock is let go of once for all of them).
+        template <class... After>
+        void Release(After&... after) noexcept
+        {
+            Release(std::make_index_sequence<sizeof...(StreamPy)>(), after...);
+        }
 
     private:
-        template <size_t... I>
-        void Release(std::index_sequence<I...>) noexcept
+        template <size_t... I, class... After>
+        void Release(std::index_sequence<I...>, After&... after) noexcept
         {
-            (DropShare(std::get<sizeof...(I) - 1 - I>(mSlots)), ...);
+            DropShares(std::get<sizeof...(I) - 1 - I>(mSlots)..., after...);
         }
 
         std::tuple<std::shared_ptr<typename StreamKind<StreamPy>::SdkStream>...> mSlots;

@@ -1,5 +1,6 @@
 """The SDK's delivery threads in Python: each keeps one Python thread state from one call of its
 callable to the next, and gives it back when it ends, however its stream ends."""
+import gc
 import threading
 
 import pytest
@@ -14,6 +15,9 @@ WAIT = 10.0  # seconds; generous for the sanitizer run
 
 @pytest.fixture(autouse=True)
 def frequent_frames():
+    # Streams that earlier tests left in reference cycles (still delivering, with their threads'
+    # states) go now, not while a test counts the thread states.
+    gc.collect()
     sim.set_value("stream.fps", 500)
     yield
     # The holders belong to the process: they are left empty.

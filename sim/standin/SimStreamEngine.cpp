@@ -8,7 +8,8 @@ namespace ZelSim
     namespace
     {
         const KeyDeclaration kSettingKeys(KeyKind::Value,
-                                          {"stream.fps", "stream.flood", "frame.width", "frame.height", "frame.format"});
+                                          {"stream.fps", "stream.flood", "frame.width", "frame.height", "frame.format",
+                                           "callback.release_delay_ms"});
     }
 
     void Engine::Start()
@@ -93,7 +94,7 @@ namespace ZelSim
             }
             mChanged.notify_all();
             if (mDeliver)
-                mDeliver(frame);
+                mDeliver(frame, settings);
             frame.reset();
             if (!settings.flood)
             {

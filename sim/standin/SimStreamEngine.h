@@ -13,6 +13,12 @@
 //                   pixel follow the format (SimImageFormats.h; 2 for a number that is no pixel
 //                   format)
 //   "frame.<Member>"  overrides a metadata member of every frame (SimFrames.h)
+//   "callback.release_delay_ms"  above 0: a thread that needs the interpreter lock for a stream
+//                   it no longer holds. After each call of the callback the delivery thread keeps
+//                   its share of the stream that long, lets go of it and, unless that was the
+//                   last share, calls the callback again for the same frame without a stream (an
+//                   empty handle, success). The stream stays valid meanwhile: its destruction
+//                   waits for the delivery thread.
 //
 // Operations (journal and scripting) of every stream, with <S> the SDK stream class, e.g.
 // "CDepthStream": "<S>::Init", "<S>::Start" [options], "<S>::Stop", "<S>::Terminate",
@@ -65,6 +71,7 @@ namespace ZelSim
         int format = 0;
         double fps = 30;
         bool flood = false;
+        uint32_t releaseDelayMs = 0;
         FrameMeta meta;
 
         static Settings Read(int defaultFormat)
@@ -75,6 +82,7 @@ namespace ZelSim
             s.format = static_cast<int>(GetInt("frame.format", defaultFormat));
             s.fps = GetDouble("stream.fps", 30);
             s.flood = GetInt("stream.flood", 0) != 0;
+            s.releaseDelayMs = static_cast<uint32_t>(GetInt("callback.release_delay_ms", 0));
             s.meta = FrameMeta::Read();
             return s;
         }
@@ -153,7 +161,7 @@ namespace ZelSim
     public:
         using Produce = std::shared_ptr<const ZelDev::CBaseFrame> (*)(uint32_t, const Settings&,
                                                                      std::shared_ptr<const ZelDev::CBaseFrame>);
-        using Deliver = std::function<void(const std::shared_ptr<const ZelDev::CBaseFrame>&)>;
+        using Deliver = std::function<void(const std::shared_ptr<const ZelDev::CBaseFrame>&, const Settings&)>;
 
         Engine(int defaultFormat, Produce produce) : mDefaultFormat(defaultFormat), mProduce(produce) {}
 
@@ -361,13 +369,19 @@ namespace ZelSim
         static Args Operations() { return Joined(Base::Operations(), {"GetFrame", "Register", "Callback"}); }
 
         explicit SimFrameStream(const StreamOrigin& origin) : Base(origin, &MakeFrame<Stream>) {}
+        // Stopped before the members go: a delivery that lets go of its share of the stream
+        // (callback.release_delay_ms) still uses them.
+        ~SimFrameStream() override { this->mEngine->Stop(ZelDev::eUninitialized); }
 
         void Attach(const std::shared_ptr<Stream>& self)
         {
             std::weak_ptr<SimFrameStream> weak = std::static_pointer_cast<SimFrameStream>(self);
-            this->mEngine->SetDeliver([weak](const std::shared_ptr<const ZelDev::CBaseFrame>& frame) {
+            this->mEngine->SetDeliver([weak](const std::shared_ptr<const ZelDev::CBaseFrame>& frame, const Settings& s) {
                 if (auto stream = weak.lock())
-                    stream->Deliver(stream, frame);
+                {
+                    SimFrameStream& target = *stream;
+                    target.Deliver(std::move(stream), frame, s.releaseDelayMs);
+                }
             });
         }
 
@@ -411,7 +425,9 @@ namespace ZelSim
         }
 
     private:
-        void Deliver(const std::shared_ptr<SimFrameStream>& self, const std::shared_ptr<const ZelDev::CBaseFrame>& frame)
+        // `self` is the delivery thread's share of the stream.
+        void Deliver(std::shared_ptr<SimFrameStream> self, const std::shared_ptr<const ZelDev::CBaseFrame>& frame,
+                     uint32_t releaseDelayMs)
         {
             // Never destroyed: a stream that outlives the process's static objects still delivers.
             static const std::string& op = *new std::string(Base::Op("Callback"));
@@ -430,6 +446,8 @@ namespace ZelSim
             {
                 const CallbackCall call(this);
                 (*callback)(self, std::move(delivered), Scripted(op));
+                if (releaseDelayMs != 0 && !CallWithoutShare(std::move(self), *callback, frame, releaseDelayMs))
+                    return;
             }
             catch (...)
             {
@@ -444,6 +462,21 @@ namespace ZelSim
                 std::lock_guard<std::mutex> lock(mCallbackMutex);
                 mCallIdle.notify_all();
             }
+        }
+
+        // callback.release_delay_ms: lets go of `self` after the delay and calls `callback` again
+        // without a stream. False when that share was the last one: the stream is gone, and the
+        // delivery must not touch it any more.
+        static bool CallWithoutShare(std::shared_ptr<SimFrameStream> self, const Callback& callback,
+                                     const std::shared_ptr<const ZelDev::CBaseFrame>& frame, uint32_t delayMs)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            const std::weak_ptr<SimFrameStream> weak = self;
+            self.reset();
+            if (weak.expired())
+                return false;
+            callback(nullptr, std::static_pointer_cast<const F>(frame), CZelError(0));
+            return true;
         }
 
         // Calls are made one at a time, on the delivery thread. Shared, so that a delivery takes

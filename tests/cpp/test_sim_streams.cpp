@@ -1,9 +1,10 @@
 // Compiled tests of the stand-in streams' delivery, which the module's stream callbacks rely on:
 // where a callback runs and what it receives, that unregistering and stopping wait for a call in
-// flight, that a callback may stop or drop its own stream, that frames keep their pixels (also
-// while a flooding stream reuses the frames nobody holds), that a
-// restarted stream gives frames of its new run only, what the injection stream reports of the
-// frames it takes, and the journal and scripting the other tests read and drive.
+// flight, that a callback may stop or drop its own stream, what a delivery thread that lets go of
+// its share of the stream does, that frames keep their pixels (also while a flooding stream
+// reuses the frames nobody holds), that a restarted stream gives frames of its new run only, what
+// the injection stream reports of the frames it takes, and the journal and scripting the other
+// tests read and drive.
 //
 // Every check waits for what it checks (ZelTest::WaitUntil): none counts what happened within a
 // fixed time, so that the tests pass on one core, under load and under a sanitizer alike.
@@ -112,6 +113,79 @@ namespace
         holder->Start("");
         CHECK(dropped.get_future().wait_for(30s) == std::future_status::ready);
         CHECK(WaitUntil([&] { return weak.expired(); }));
+    }
+
+    // callback.release_delay_ms: after each call the delivery thread keeps its share of the stream
+    // for the delay, lets go of it and calls again for the frame without the stream, unless its
+    // share was the last one. The stream stays valid for that call, also while it is destroyed.
+    void delayedReleaseCallsAgainWithoutTheStream()
+    {
+        ZelSim::Reset();
+        ZelSim::SetValue("callback.release_delay_ms", 20LL);
+        {
+            auto stream = depth();
+            std::mutex mutex;
+            std::vector<std::pair<bool, uint32_t>> calls;  // (with the stream, frame index)
+            stream->Register(
+                [&](std::shared_ptr<CDepthStream> s, std::shared_ptr<const CImageFrame> f, auto) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    calls.emplace_back(s != nullptr, f ? f->FrameIndex : 0u);
+                },
+                0);
+            stream->Start("");
+            CHECK(WaitUntil([&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return calls.size() >= 4;
+            }));
+            stream->Stop();
+            std::lock_guard<std::mutex> lock(mutex);
+            for (size_t i = 0; i + 1 < calls.size(); i += 2)
+                CHECK(calls[i].first && !calls[i + 1].first && calls[i].second == calls[i + 1].second);
+        }
+        {
+            // The callable drops the only other share: the delivery thread's goes last, on that
+            // thread, and no call without the stream follows.
+            auto stream = depth();
+            const std::weak_ptr<CDepthStream> weak = stream;
+            std::shared_ptr<CDepthStream> holder = stream;
+            std::atomic<int> with{0}, without{0};
+            stream->Register(
+                [&](std::shared_ptr<CDepthStream> s, auto, auto) {
+                    if (!s)
+                    {
+                        ++without;
+                        return;
+                    }
+                    ++with;
+                    holder.reset();
+                },
+                0);
+            stream.reset();
+            holder->Start("");
+            CHECK(WaitUntil([&] { return weak.expired(); }));
+            CHECK(with == 1 && without == 0);
+        }
+        {
+            // The last other share goes during the call without the stream: the destruction waits
+            // for the call, which ends once the destruction has begun.
+            auto stream = depth();
+            const std::weak_ptr<CDepthStream> weak = stream;
+            std::promise<void> without;
+            std::atomic<bool> once{false};
+            stream->Register(
+                [&](std::shared_ptr<CDepthStream> s, auto, auto) {
+                    if (s || once.exchange(true))
+                        return;
+                    without.set_value();
+                    CHECK(WaitUntil([&] { return weak.expired(); }));
+                },
+                0);
+            stream->Start("");
+            CHECK(without.get_future().wait_for(30s) == std::future_status::ready);
+            stream.reset();
+            CHECK(weak.expired());
+        }
+        ZelSim::Reset();
     }
 
     // A flooding stream calls back frame after frame, not at its frame rate: at one frame in ten
@@ -437,6 +511,7 @@ int main()
     callbackRunsOnTheDeliveryThreadWithTheStream();
     unregisteringWaitsForTheCallInFlight();
     callbackMayStopAndDropItsOwnStream();
+    delayedReleaseCallsAgainWithoutTheStream();
     scriptedDeliveriesAndFlood();
     pollingWaitsTimesOutAndKeepsPixels();
     heldFramesNeverChangeWhileTheStreamFloods();
