@@ -1,6 +1,6 @@
 // The floors the benchmarks measure the module against: the same work as the module's frame
 // request and callback delivery, done with the binding library and nothing else. Built by
-// bench/floor.py with the module's compiler flags; not part of the package.
+// bench/benchlib.py with the module's compiler flags; not part of the package.
 //
 // Poll floor:     Source.GetFrame() releases the interpreter lock, pops a share of a 16-bit
 //                 image from a mutex-guarded deque and returns an object that exposes the pixels
