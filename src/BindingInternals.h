@@ -14,9 +14,11 @@
 // is the way back should an internal go away.
 //
 // Internals change between releases without notice, so the module is pinned to the library's
-// 2.13 series: the static_assert below, beside the same bounds in CMakeLists.txt (which stops the
-// configuration) and pyproject.toml (which picks the version to build with). Moving to another
-// series means reviewing every use in this header against the library's sources.
+// 2.13 series, from 2.13.2 on (the first release with the conversion of std::function whose
+// stored callable PythonCallableOf reads): the static_assert below, beside the same bounds in
+// CMakeLists.txt (which stops the configuration), pyproject.toml (which picks the version to build
+// with) and requirements-dev.txt. Moving to another series means reviewing every use in this
+// header against the library's sources.
 //
 // The conversions. A conversion the library picks by C++ type (a specialisation of type_caster,
 // or PYBIND11_MAKE_OPAQUE) must be declared before any source converts that type: a source that
@@ -58,9 +60,9 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl_bind.h>
 
-static_assert(PYBIND11_VERSION_MAJOR == 2 && PYBIND11_VERSION_MINOR == 13,
-              "the module uses internals of the binding library's 2.13 series (CMakeLists.txt checks the same "
-              "bounds): review every use in BindingInternals.h before moving to another");
+static_assert(PYBIND11_VERSION_HEX >= 0x020D0200 && PYBIND11_VERSION_HEX < 0x020E0000,
+              "the module uses internals of the binding library's 2.13 series from 2.13.2 on (CMakeLists.txt "
+              "checks the same bounds): review every use in BindingInternals.h before moving to another");
 
 #include "StreamKinds.h"
 
@@ -231,11 +233,9 @@ namespace ZelPy::Internals
     template <class R, class... Args>
     py::object PythonCallableOf(const std::function<R(Args...)>& function)
     {
-#ifdef PYBIND11_HAS_TYPE_CASTER_STD_FUNCTION_SPECIALIZATIONS
         using FromPython = py::detail::type_caster_std_function_specializations::func_wrapper<R, Args...>;
         if (const FromPython* stored = function.template target<FromPython>())
             return stored->hfunc.f;
-#endif
         return py::object();
     }
 

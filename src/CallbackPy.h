@@ -102,10 +102,11 @@ namespace ZelPy
     // Under the interpreter lock: if the holder holds a callable, calls it with the new objects
     // that `make` returns (an array, in argument order). The objects and the reference to the
     // callable are released before the lock, so a concurrent "Register" never releases a
-    // running callable and every share of an SDK object that the module drops is dropped with
-    // the lock held (where DropShare decides whether to release it). When the callable raises,
-    // the exception is reported as unraisable, its object being `place` (the class's line prefix)
-    // without its trailing separator: "CDepthStreamPy::CallBack".
+    // running callable. The new stream or sensor object's share is dropped there, with the lock
+    // held, but never as the last one: the static callback keeps a share of its own (CKeptShare)
+    // until after the lock is let go of, so DropShares keeps the lock for it. When the callable
+    // raises, the exception is reported as unraisable, its object being `place` (the class's line
+    // prefix) without its trailing separator: "CDepthStreamPy::CallBack".
     template <class Holder, class Make>
     void CallStored(Holder& holder, const char* place, Make make)
     {

@@ -83,9 +83,8 @@ namespace
 
 namespace ZelPy
 {
-    // Registered as the library's map binding would register them with the first map (which then
-    // leaves them as they are), but with each operation taking the view by reference, so that a
-    // call on anything that is not a view raises TypeError. Hidden like the library's own.
+    // The classes of the maps' keys(), values() and items() views and their members, registered
+    // through the module's registration class (BindingInternals.h has how).
     void DeclareMapViews(py::module_& m) { Internals::DeclareMapViewClasses<Class>(m); }
 
     void DefineMapViews() { Internals::DefMapViewMembers<Class>(); }

@@ -300,18 +300,32 @@ namespace pybind11::detail
         "source.cpp:7: Table", "source.cpp:9: Holder"]
 
 
-def test_one_series_of_the_library_everywhere():
+def hex_version(text):
+    """A version the library's PYBIND11_VERSION_HEX spells (0x020D0200) as a tuple: (2, 13, 2)."""
+    value = int(text, 16)
+    return (value >> 24, (value >> 16) & 0xFF, (value >> 8) & 0xFF)
+
+
+def dotted(version):
+    """(2, 13, 2) as "2.13.2", and (2, 14, 0) as "2.14"."""
+    return ".".join(map(str, version[:2] if version[2] == 0 else version))
+
+
+def test_one_range_of_the_library_everywhere():
     header = (SRC / "BindingInternals.h").read_text()
-    pinned = re.search(r"PYBIND11_VERSION_MAJOR == (\d+) && PYBIND11_VERSION_MINOR == (\d+)", header)
+    pinned = re.search(r"PYBIND11_VERSION_HEX >= (0x[0-9A-Fa-f]{8}) && PYBIND11_VERSION_HEX < (0x[0-9A-Fa-f]{8})",
+                       header)
     assert pinned, "BindingInternals.h has no static_assert on the library's version"
-    series = f"{pinned[1]}.{pinned[2]}"
-    following = f"{pinned[1]}.{int(pinned[2]) + 1}"
+    lowest, following = hex_version(pinned[1]), hex_version(pinned[2])
+    assert lowest[:2] == (2, 13) and following == (2, 14, 0), "one series of the library, 2.13"
 
     cmake = (ROOT / "CMakeLists.txt").read_text()
-    assert f"pybind11_VERSION VERSION_LESS {series} OR NOT pybind11_VERSION VERSION_LESS {following}" in cmake
+    assert (f"pybind11_VERSION VERSION_LESS {dotted(lowest)} OR NOT pybind11_VERSION VERSION_LESS "
+            f"{dotted(following)}") in cmake
     for requirements in (ROOT / "pyproject.toml", ROOT / "requirements-dev.txt"):
-        assert f"pybind11>={series},<{following}" in requirements.read_text(), requirements.name
-    assert pybind11.__version__.split(".")[:2] == series.split(".")
+        assert f"pybind11>={dotted(lowest)},<{dotted(following)}" in requirements.read_text(), requirements.name
+    installed = tuple(int(part) for part in pybind11.__version__.split(".")[:3])
+    assert lowest <= installed < following
 
 
 def compile_source(text):

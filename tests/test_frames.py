@@ -69,6 +69,23 @@ def test_buffer_request_on_an_object_never_constructed_is_refused(cls, take, sub
 
 
 @pytest.mark.parametrize("cls", ["ImageF", "StereoImageF"])
+@pytest.mark.parametrize("make", ["cls()", "cls.__new__(cls)"], ids=["empty", "never constructed"])
+def test_asarray_of_a_frame_object_without_image_is_numpy_s_array_of_that_object(cls, make):
+    # NumPy takes an object whose buffer request fails as a 0-d array holding the object: the
+    # request is refused cleanly (BufferError or TypeError), never answered with memory. Run apart,
+    # as above.
+    run_script(f"""
+        import numpy as np
+        import ZelStreamsPyth as zel
+        cls = zel.{cls}
+        frame = {make}
+        array = np.asarray(frame)
+        assert array.dtype == object and array.shape == () and array[()] is frame, repr(array)
+        print("ok")
+    """, timeout=60)
+
+
+@pytest.mark.parametrize("cls", ["ImageF", "StereoImageF"])
 def test_python_subclass_of_an_image_class_exports_through_its_base(cls):
     mine = type("Mine", (getattr(zel, cls),), {})()
     with pytest.raises(BufferError, match=IMAGE_TEXT):
