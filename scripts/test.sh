@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the compiled tests, a module built against the simulated
-# device installed as an SDK prefix, the Python tests, and the Python tests again against a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: the compiled tests (once as they are, once under
+# ThreadSanitizer), a module built against the simulated device installed as an SDK prefix, the
+# Python tests, and the Python tests again against a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+root=$PWD
 
 bash scripts/setup.sh
 
-echo "== compiled tests"
 cmake_bin=.venv/bin/cmake
-"$cmake_bin" -S . -B build/cpp -G Ninja -DZEL_BUILD_MODULE=OFF -DZEL_BUILD_CPP_TESTS=ON \
-  -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
-"$cmake_bin" --build build/cpp -j "$jobs" >/dev/null
-(cd build/cpp && ../../.venv/bin/ctest --output-on-failure -j "$jobs")
+# Builds the compiled tests into the folder $1 (further arguments: CMake options) and runs them.
+compiled_tests() {
+  local folder=$1
+  shift
+  "$cmake_bin" -S . -B "$folder" -G Ninja -DZEL_BUILD_MODULE=OFF -DZEL_BUILD_CPP_TESTS=ON \
+    -DCMAKE_MAKE_PROGRAM="$PWD/.venv/bin/ninja" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 "$@" >/dev/null
+  "$cmake_bin" --build "$folder" -j "$jobs" >/dev/null
+  (cd "$folder" && "$root/.venv/bin/ctest" --output-on-failure -j "$jobs")
+}
+
+echo "== compiled tests"
+compiled_tests build/cpp
+
+echo "== compiled tests under ThreadSanitizer"
+# No suppressions: a report ends the program with a failure (the sanitizer's exit code 66).
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 compiled_tests build/cpp-tsan -DZEL_SANITIZE_THREAD=ON
 
 echo "== module built against an installed SDK"
 # The simulated device of the compiled tests' build, installed as an SDK prefix; the module built

@@ -149,6 +149,11 @@ namespace
             const std::weak_ptr<CDepthStream> weak = stream;
             std::shared_ptr<CDepthStream> holder = stream;
             std::atomic<int> with{0}, without{0};
+            // Set once the callable has let go of `holder`: the main thread waits for it before it
+            // touches `holder` again (its destruction at the end of the block), which orders the
+            // two threads' uses of it. The stream's expiry alone orders nothing.
+            std::promise<void> released;
+            std::future<void> releasedThere = released.get_future();
             stream->Register(
                 [&](std::shared_ptr<CDepthStream> s, auto, auto) {
                     if (!s)
@@ -157,11 +162,16 @@ namespace
                         return;
                     }
                     ++with;
-                    holder.reset();
+                    if (holder)
+                    {
+                        holder.reset();
+                        released.set_value();
+                    }
                 },
                 0);
             stream.reset();
             holder->Start("");
+            CHECK(releasedThere.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
             CHECK(WaitUntil([&] { return weak.expired(); }));
             CHECK(with == 1 && without == 0);
         }
