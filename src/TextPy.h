@@ -34,8 +34,8 @@ namespace ZelPy
     }
 
     // Sets the Python error `type` with `message`, a text that may carry one the module did not
-    // write (an exception's what(), an SDK text), where failure reaches Python by a return value. Raises nothing:
-    // when memory runs out, the error set is the MemoryError.
+    // write (an exception's what(), an SDK text), where a failure reaches Python by a return
+    // value. Raises nothing: when memory runs out, the error set is the MemoryError.
     inline void SetError(PyObject* type, std::string_view message)
     {
         PyObject* text = NewText(message.data(), message.size());
