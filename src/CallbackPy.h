@@ -131,7 +131,7 @@ namespace ZelPy
         }
         catch (const std::exception& e)
         {
-            PyErr_SetString(PyExc_RuntimeError, e.what());
+            ZelPy::SetError(PyExc_RuntimeError, e.what());
             PyErr_WriteUnraisable(py::str(Context(place)).ptr());
         }
     }

@@ -110,7 +110,7 @@ namespace ZelPy
             }
             catch (const std::exception& e)
             {
-                PyErr_SetString(PyExc_RuntimeError, e.what());
+                ZelPy::SetError(PyExc_RuntimeError, e.what());
                 return nullptr;
             }
             return PyObject_Call(checked->constructor.ptr(), args, kwargs);

@@ -70,20 +70,16 @@ namespace
                   "Replace would reallocate the elements of an entry's vector under their views");
 }
 
-// A view of an entry's field or vector (or of an element of that) keeps the view it was taken
-// from alive, and so the view of the entry: the entries' own views are all there is to look for.
-void CHwInformationPy::BeforeReplacing(const ZelDev::CHwInformation& record)
+void CHwInformationPy::Replace(const ZelDev::CHwInformation& record)
 {
+    // A view of an entry's field or vector (or of an element of that) keeps the view it was
+    // taken from alive, and so the view of the entry: the entries' own views are all there is to
+    // look for. Every map is checked before any changes.
     ForEachMap(mInfo, record, [](auto& held, const auto& next) {
         using Map = std::remove_reference_t<decltype(held)>;
         ZelPy::ContainerGuards::BeforeErasingWhere(
             held, [&next](const auto& key) { return next.count(key) == 0; }, ZelPy::ContainerName<Map>());
     });
-}
-
-void CHwInformationPy::Replace(const ZelDev::CHwInformation& record)
-{
-    BeforeReplacing(record);
     ForEachMap(mInfo, record, [](auto& held, const auto& next) {
         for (auto it = held.begin(); it != held.end();)
             it = next.count(it->first) ? std::next(it) : held.erase(it);

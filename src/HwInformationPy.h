@@ -31,9 +31,6 @@ public:
     // Python view points into it is refused, as the maps refuse it themselves (BufferError),
     // before anything changes.
     void Replace(const ZelDev::CHwInformation& record);
-    // Refuses, as Replace would, what replacing the held record by `record` would erase under a
-    // view. With an empty record: any entry that a view points into.
-    void BeforeReplacing(const ZelDev::CHwInformation& record);
 
     // The held record, as the sensor hands it to the SDK.
     ZelDev::CHwInformation& Record();

@@ -88,7 +88,7 @@ namespace ZelPy
             }
             catch (const std::exception& e)
             {
-                PyErr_SetString(PyExc_BufferError, e.what());
+                ZelPy::SetError(PyExc_BufferError, e.what());
                 return -1;
             }
             if (!pixels)

@@ -11,8 +11,8 @@
 
 #include <Python.h>
 
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include <pybind11/pybind11.h>
 
@@ -33,14 +33,24 @@ namespace ZelPy
         return pybind11::reinterpret_steal<pybind11::str>(result);
     }
 
-    // Sets the Python error `type` with `message` (an exception's what()). Raises nothing: when
-    // memory runs out, the error set is the MemoryError.
-    inline void SetError(PyObject* type, const char* message)
+    // Sets the Python error `type` with `message`, a text that may carry one the module did not
+    // write (an exception's what(), an SDK text), where a failure reaches Python by a return
+    // value. Raises nothing: when memory runs out, the error set is the MemoryError.
+    inline void SetError(PyObject* type, std::string_view message)
     {
-        PyObject* text = NewText(message, std::strlen(message));
+        PyObject* text = NewText(message.data(), message.size());
         if (!text)
             return;
         PyErr_SetObject(type, text);
         Py_DECREF(text);
+    }
+
+    // Raises the Python exception `type` with `message`, through the binding library. Its own
+    // exceptions (pybind11::buffer_error(text), ...) would set the message with Python's strict
+    // decoding, and so without any message when the text is not UTF-8.
+    [[noreturn]] inline void Raise(PyObject* type, std::string_view message)
+    {
+        SetError(type, message);
+        throw pybind11::error_already_set();
     }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <sstream>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -22,49 +23,44 @@ namespace
     constexpr int32_t kDefaultCalibrationSelector = std::numeric_limits<int32_t>::max();
     constexpr uint64_t kUnlimitedCount = std::numeric_limits<uint64_t>::max();
 
-    // Runs `check`; a BufferError it raises (a container's refusal) comes back with `context`
-    // before the refusal's text.
-    template <typename Check>
-    void WithContext(const std::string& context, Check check)
-    {
-        try
-        {
-            check();
-        }
-        catch (const py::buffer_error& refusal)
-        {
-            throw py::buffer_error(context + refusal.what());
-        }
-    }
-
+    // How the SDK's Init answered, for the refusal of its write-back: whether it succeeded, its
+    // code (as the module's errors write codes) and its text.
     std::string Outcome(const ZelDev::CZelError& result)
     {
-        if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
-            return "succeeded";
-        return "failed (\"" + static_cast<std::string>(result) + "\")";
+        std::ostringstream text;
+        text << (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK ? "succeeded" : "failed") << " (0x"
+             << std::hex << static_cast<uint32_t>(static_cast<int>(result)) << ": \""
+             << static_cast<std::string>(result) << "\")";
+        return text.str();
     }
 
     // Init lets the SDK fill copies of the caller's records while the interpreter lock is released
     // (other Python threads may use those objects meanwhile); the copies then go back into them,
-    // so that they hold what the SDK wrote, also after a refusal. Writing the hardware record
-    // back erases the entries the SDK's record lacks, which is refused while a Python view points
-    // into one (CHwInformationPy::Replace). Any entry may be one of those, so a view into any
-    // entry refuses the call before the device is asked; one taken meanwhile by another thread
-    // leaves every record as it was and raises, telling how the device answered.
+    // so that they hold what the SDK wrote. Writing the hardware record back erases the entries
+    // the SDK's record lacks, which is refused while a Python view points into one
+    // (CHwInformationPy::Replace). Only then, after the SDK's call, is anything refused: every
+    // record keeps what it held, and Init raises BufferError telling how the SDK answered. A view
+    // of an entry the SDK describes again never stops Init: that entry is assigned in place.
     template <typename Init, typename... Records>
     ZelDev::CZelError InitOnCopies(CHwInformationPy& hwInfo, Init init, Records&... records)
     {
-        WithContext("Init was not called, since writing the device's description into the HwInformation may "
-                    "remove any of its entries: ",
-                    [&] { hwInfo.BeforeReplacing(ZelDev::CHwInformation()); });
         ZelDev::CHwInformation hw = hwInfo.Record();
         std::tuple<Records...> copies(records...);
         const ZelDev::CZelError result = ZelPy::WithoutGil(
             [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); });
-        WithContext("The SDK's Init " + Outcome(result) +
-                        ", but what it wrote was not written back, and the objects passed to Init keep what they "
-                        "held (a view was taken while the device worked): ",
-                    [&] { hwInfo.Replace(hw); });
+        try
+        {
+            hwInfo.Replace(hw);
+        }
+        catch (const py::buffer_error& refusal)
+        {
+            // The SDK's text is not known to be UTF-8.
+            ZelPy::Raise(PyExc_BufferError,
+                         "The SDK's Init " + Outcome(result) +
+                             ", but what it wrote was not written back, and the objects passed to Init keep what "
+                             "they held (a view points into an entry that the device's description lacks): " +
+                             refusal.what());
+        }
         std::tie(records...) = copies;
         return result;
     }

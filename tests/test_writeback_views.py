@@ -1,12 +1,15 @@
 """The sensor's Init writes what the SDK wrote into the caller's "HwInformation": entries the
-device does not describe are erased, the others are assigned where they stand. A Python view
-into an entry that may be erased refuses the call before the device is asked, with the maps' own
-BufferError; a view that another thread takes while the device works stops the write-back, and
-Init says so. A view never reads an erased entry's memory. The cases where a fault would read
-freed memory run in a child process.
+device does not describe are erased, the others are assigned where they stand. A live Python view
+never stops Init from asking the device, and a view of an entry the device describes again never
+stops the write-back: it shows the new values. Only when the device's description lacks an entry
+that a view points into (one the caller added), whether the view was taken before or while the
+device works, is the write-back refused after the SDK's call: every object passed keeps what it
+held, and Init raises BufferError telling how the SDK answered, with its code and text. A view
+never reads an erased entry's memory. The cases where a fault would read freed memory run in a
+child process.
 
 The simulated device describes channels 0 to 4, sensors 0 to 3 and the injectors
-"StereoInjector" and "TrackingInjector".
+"StereoInjector" and "TrackingInjector", the same at every Init.
 """
 import gc
 
@@ -39,27 +42,55 @@ def described():
     return info
 
 
-def chosen_params():
-    params = zel.DeviceParamsExt()
-    params.FPS, params.CalibrationDirName = 15, "mine"
-    return params
+# Each Init form with a HwInformation, given the records it may take.
+FORMS = {
+    "hw": lambda sensor, hw, params, network: sensor.Init(hw),
+    "hw+params": lambda sensor, hw, params, network: sensor.Init(hw, params),
+    "hw+params+cnn": lambda sensor, hw, params, network: sensor.Init(hw, params, network),
+}
 
 
-def chosen_network():
-    network = zel.CnnLoadParams()
-    network.NetworkID = "net"
-    return network
+def open_records():
+    # The parameters as a caller leaves them open; the SDK fills what it is passed of them.
+    return zel.DeviceParamsExt(), zel.CnnLoadParams()
 
 
 def params_of(params, network):
     return (params.FPS, params.CalibrationDirName), network.NetworkID
 
 
-# Each Init form with a HwInformation, given the records it may take.
-FORMS = {
-    "hw": lambda sensor, hw, params, network: sensor.Init(hw),
-    "hw+params": lambda sensor, hw, params, network: sensor.Init(hw, params),
-    "hw+params+cnn": lambda sensor, hw, params, network: sensor.Init(hw, params, network),
+OPEN = ((4294967295, ""), "")
+# What each form's Init leaves in the parameters when it writes back.
+FILLED = {"hw": OPEN, "hw+params": ((30, "factory"), ""), "hw+params+cnn": ((30, "factory"), "default")}
+
+# Init's BufferError: how the SDK answered, then the map's own refusal.
+REFUSED_WRITE_BACK = (", but what it wrote was not written back, and the objects passed to Init keep what they "
+                      "held (a view points into an entry that the device's description lacks): ")
+
+
+def outcome_of(refusal):
+    text = str(refusal)
+    assert text.startswith("The SDK's Init ") and REFUSED_WRITE_BACK in text, text
+    outcome, rest = text[len("The SDK's Init "):].split(REFUSED_WRITE_BACK)
+    return outcome, rest
+
+
+SUCCEEDED = 'succeeded (0x0: "Success")'
+# A scripted refusal whose text is not UTF-8, and how Init's messages show that text.
+REFUSED_CODE, REFUSED_TEXT = 0x05000777, b"caf\\xe9 refus\\xe9"
+REFUSED_SHOWN = r"caf\\xe9 refus\\xe9"
+
+
+# How the device refuses Init once it has taken its time: (prepare the sensor, Init's outcome as
+# the refusal of the write-back gives it, the sensor's state afterwards).
+REFUSALS = {
+    # The text is not UTF-8: the message shows its bytes as Python's backslashreplace does.
+    "scripted": (lambda sensor: sim.fail("CZelSensorExt::Init", REFUSED_CODE, REFUSED_TEXT),
+                 'failed (0x5000777: "' + REFUSED_SHOWN + '")', "Uninitialized"),
+    # A second Init.
+    "initialised already": (lambda sensor: sensor.Init(),
+                            'failed (0x50003e9: "CZelSensorExt::Init is not allowed in the sensor\\'s present state")',
+                            "Initialized"),
 }
 
 
@@ -91,25 +122,72 @@ def channel_read(c):
     return c.Type, c.Id, c.ControlParams.FPS, c.ControlParams.ChunkSize, list(c.SensorsID)
 
 
+def field_read(f):
+    return f.FPS, f.ChunkSize, list(f.AvailableImageFormats)
+
+
+def sensor_read(s):
+    return s.Id, s.Model, list(s.ConnectedChannels)
+
+
+def injector_read(i):
+    return i.StreamerName, list(i.ConnectedChannels)
+
+
 # What Python holds into an added entry: (add the entry, take the view, what the view reads, the
 # map that refuses).
 VIEWS = {
     "channel": (add_channel, lambda hw: hw.Channels[7], channel_read, "MapUintHwChannel"),
     "channel from items()": (add_channel, lambda hw: [v for k, v in hw.Channels.items() if k == 7][0],
                              channel_read, "MapUintHwChannel"),
-    "channel's field": (add_channel, lambda hw: hw.Channels[7].ControlParams,
-                        lambda f: (f.FPS, f.ChunkSize, list(f.AvailableImageFormats)), "MapUintHwChannel"),
+    "channel's field": (add_channel, lambda hw: hw.Channels[7].ControlParams, field_read, "MapUintHwChannel"),
     "channel's SensorsID": (add_channel, lambda hw: hw.Channels[7].SensorsID, list, "MapUintHwChannel"),
     "field's vector": (add_channel, lambda hw: hw.Channels[7].ControlParams.AvailableImageFormats, list,
                        "MapUintHwChannel"),
-    "sensor": (add_sensor, lambda hw: hw.Sensors[9], lambda s: (s.Id, s.Model, list(s.ConnectedChannels)),
-               "MapUintSensorParams"),
+    "sensor": (add_sensor, lambda hw: hw.Sensors[9], sensor_read, "MapUintSensorParams"),
     "sensor's ConnectedChannels": (add_sensor, lambda hw: hw.Sensors[9].ConnectedChannels, list,
                                    "MapUintSensorParams"),
-    "injector": (add_injector, lambda hw: hw.Injectors["Mine"],
-                 lambda i: (i.StreamerName, list(i.ConnectedChannels)), "MapStringInjectorParams"),
+    "injector": (add_injector, lambda hw: hw.Injectors["Mine"], injector_read, "MapStringInjectorParams"),
     "injector's ConnectedChannels": (add_injector, lambda hw: hw.Injectors["Mine"].ConnectedChannels, list,
                                      "MapStringInjectorParams"),
+}
+
+
+def last(iterable):
+    # What a loop over `iterable` leaves in its variable.
+    for item in iterable:
+        pass
+    return item
+
+
+def change_channel(c):
+    c.ControlParams.FPS = 99
+    c.SensorsID.append(42)
+
+
+def change_field(f):
+    f.FPS = 99
+    f.AvailableImageFormats.append(zel.EImageFormat.RGB)
+
+
+def change_connections(record):
+    record.ConnectedChannels.append(42)
+
+
+# What Python holds into an entry the device describes, after an Init: (take the view, change
+# what it reads, what it reads).
+KEPT_VIEWS = {
+    "channel": (lambda hw: hw.Channels[3], change_channel, channel_read),
+    "channel left by a loop over items()": (lambda hw: last(hw.Channels.items())[1], change_channel, channel_read),
+    "channel left by a loop over values()": (lambda hw: last(hw.Channels.values()), change_channel, channel_read),
+    "channel's field": (lambda hw: hw.Channels[3].ControlParams, change_field, field_read),
+    "channel's SensorsID": (lambda hw: hw.Channels[3].SensorsID, lambda v: v.append(42), list),
+    "field's vector": (lambda hw: hw.Channels[3].ControlParams.AvailableImageFormats,
+                       lambda v: v.append(zel.EImageFormat.RGB), list),
+    "sensor left by a loop over values()": (lambda hw: last(hw.Sensors.values()), change_connections, sensor_read),
+    "sensor's ConnectedChannels": (lambda hw: hw.Sensors[3].ConnectedChannels, lambda v: v.append(42), list),
+    "injector left by a loop over items()": (lambda hw: last(hw.Injectors.items())[1], change_connections,
+                                             injector_read),
 }
 
 
@@ -119,11 +197,11 @@ def keys_of(hw):
 
 def during_init(make, meanwhile):
     # Runs Init on a thread of its own and `meanwhile(hw)` on this one once the device has the call
-    # (its journal entry), that is once Init has passed its own checks and released the
-    # interpreter lock. Forced switches of the lock are off, so that from that check through
-    # `meanwhile` this thread keeps the lock, which Init needs to write back: if Init has not
-    # returned when this thread looks, it writes back after `meanwhile`. When it has (a machine
-    # too slow for the device's answer time), it tries again with a longer time.
+    # (its journal entry), that is once Init has copied the records and released the interpreter
+    # lock. Forced switches of the lock are off, so that from that check through `meanwhile` this
+    # thread keeps the lock, which Init needs to write back: if Init has not returned when this
+    # thread looks, it writes back after `meanwhile`. When it has (a machine too slow for the
+    # device's answer time), it tries again with a longer time.
     # `make()` gives (sensor, hw, the call); returns (sensor, hw, what `meanwhile` returned,
     # the exception Init raised or None).
     interval = sys.getswitchinterval()
@@ -166,12 +244,38 @@ def run_case(tmp_path, body):
 
 
 @pytest.mark.parametrize("form", list(FORMS))
+@pytest.mark.parametrize("view", list(KEPT_VIEWS))
+def test_a_view_of_a_described_entry_does_not_stop_a_reconnect(tmp_path, view, form):
+    """Init, a view left alive (by a loop printing the description, say), Terminate and Init
+    again: the device describes the viewed entry again, so the second Init writes back, and the
+    view shows what the device described, not what it was changed to in between."""
+    run_case(tmp_path, f"""
+take, change, read = KEPT_VIEWS[{view!r}]
+init = FORMS[{form!r}]
+expected = read(take(described()))
+sensor, hw, (params, network) = zel.ZelSensor("sim"), zel.HwInformation(), open_records()
+init(sensor, hw, params, network)
+held = take(hw)
+change(held)
+assert read(held) != expected
+sensor.Terminate()
+init(sensor, hw, params, network)
+assert sensor.State == zel.ZelSensor.Initialized
+assert read(held) == expected, (read(held), expected)
+assert keys_of(hw) == keys_of(described())
+assert params_of(params, network) == FILLED[{form!r}]
+""")
+
+
+@pytest.mark.parametrize("form", list(FORMS))
 @pytest.mark.parametrize("view", list(VIEWS))
-def test_a_view_into_an_entry_refuses_init_before_the_device_is_asked(tmp_path, view, form):
+def test_a_view_into_an_added_entry_stops_the_write_back_after_the_device_answered(tmp_path, view, form):
+    """The device is asked and initialises, but its description lacks the viewed entry: nothing is
+    written back, and Init says that the SDK's Init succeeded."""
     run_case(tmp_path, f"""
 add, take, read, refusing = VIEWS[{view!r}]
 init = FORMS[{form!r}]
-hw, params, network = zel.HwInformation(), chosen_params(), chosen_network()
+(params, network), hw = open_records(), zel.HwInformation()
 add(hw)
 held = take(hw)
 before, keys = read(held), keys_of(hw)
@@ -179,21 +283,23 @@ sensor = zel.ZelSensor("sim")
 sim.clear_journal()
 try:
     init(sensor, hw, params, network)
-    raise AssertionError("Init went on with a view into an entry it may erase; the view reads " + repr(read(held)))
+    raise AssertionError("Init wrote back under a view of an entry it erased")
 except BufferError as error:
-    assert str(error).startswith("Init was not called"), str(error)
-    assert refusing + " " + REFUSAL in str(error), str(error)
-# The view reads its own entry; nothing reached the device or changed.
+    outcome, refused = outcome_of(error)
+assert (outcome, refused) == (SUCCEEDED, refusing + " " + REFUSAL)
+# The device was asked and initialised; nothing it wrote reached the objects passed.
+assert len(sim.journal("CZelSensorExt::Init")) == 1
+assert sensor.State == zel.ZelSensor.Initialized
 assert read(held) == before, (read(held), before)
 assert keys_of(hw) == keys
-assert params_of(params, network) == ((15, "mine"), "net")
-assert sim.journal("CZelSensorExt::Init") == []
-assert sensor.State == zel.ZelSensor.Uninitialized
-# Once the view is gone, Init writes what the device described.
+assert params_of(params, network) == OPEN
+# Once the view is gone, a reconnect writes what the device described.
 del held
 gc.collect()
+sensor.Terminate()
 init(sensor, hw, params, network)
-assert sorted(hw.Channels) == DESCRIBED_CHANNELS and 9 not in hw.Sensors and "Mine" not in hw.Injectors
+assert keys_of(hw) == keys_of(described())
+assert params_of(params, network) == FILLED[{form!r}]
 """)
 
 
@@ -206,7 +312,7 @@ def test_the_refusal_is_the_maps_own():
         del hw.Channels[7]
     with pytest.raises(BufferError) as init:
         zel.ZelSensor("sim").Init(hw)
-    assert str(init.value).endswith(str(own.value))
+    assert outcome_of(init.value) == (SUCCEEDED, str(own.value))
     assert view.ControlParams.FPS == 777
 
 
@@ -241,7 +347,7 @@ def test_a_view_taken_while_the_device_works_stops_the_write_back(tmp_path, view
     run_case(tmp_path, f"""
 add, take, read, refusing = VIEWS[{view!r}]
 init = FORMS[{form!r}]
-params, network = chosen_params(), chosen_network()
+params, network = open_records()
 
 
 def make():
@@ -257,26 +363,29 @@ def meanwhile(hw):
 
 sensor, hw, (held, before, keys), raised = during_init(make, meanwhile)
 assert isinstance(raised, BufferError), "Init wrote back under the view, which reads " + repr(read(held))
-text = str(raised)
-assert text.startswith("The SDK's Init succeeded, but what it wrote was not written back"), text
-assert refusing + " " + REFUSAL in text, text
+assert outcome_of(raised) == (SUCCEEDED, refusing + " " + REFUSAL)
 assert read(held) == before, (read(held), before)
 assert keys_of(hw) == keys
-assert params_of(params, network) == ((15, "mine"), "net")
+assert params_of(params, network) == OPEN
 assert sensor.State == zel.ZelSensor.Initialized
 """)
 
 
-def test_a_view_taken_while_the_device_refuses_stops_the_write_back_and_init_names_the_refusal(tmp_path):
-    run_case(tmp_path, """
+@pytest.mark.parametrize("form", list(FORMS))
+@pytest.mark.parametrize("refusal", list(REFUSALS))
+def test_a_view_taken_while_the_device_refuses_stops_the_write_back_and_init_names_the_refusal(
+        tmp_path, refusal, form):
+    run_case(tmp_path, f"""
 add, take, read, refusing = VIEWS["channel"]
+prepare, outcome, state = REFUSALS[{refusal!r}]
+init = FORMS[{form!r}]
+params, network = open_records()
 
 
 def make():
-    # A second Init: the device refuses it once it has taken its time.
     sensor, hw = zel.ZelSensor("sim"), zel.HwInformation()
-    sensor.Init()
-    return sensor, hw, lambda: sensor.Init(hw)
+    prepare(sensor)
+    return sensor, hw, lambda: init(sensor, hw, params, network)
 
 
 def meanwhile(hw):
@@ -287,9 +396,36 @@ def meanwhile(hw):
 
 sensor, hw, (held, before), raised = during_init(make, meanwhile)
 assert isinstance(raised, BufferError), "Init wrote back under the view, which reads " + repr(read(held))
-text = str(raised)
-assert text.startswith("The SDK's Init failed (\\"CZelSensorExt::Init is not allowed in the sensor's present state\\"), but"), text
-assert read(held) == before and sorted(hw.Channels) == [7]
+assert outcome_of(raised) == (outcome, refusing + " " + REFUSAL), str(raised)
+assert read(held) == before and keys_of(hw) == ([7], [], [])
+assert params_of(params, network) == OPEN
+assert sensor.State == getattr(zel.ZelSensor, state)
+""")
+
+
+@pytest.mark.parametrize("form", list(FORMS))
+def test_a_view_taken_before_a_refusing_device_stops_nothing(tmp_path, form):
+    """The device refuses without writing: the write-back erases nothing, so Init raises the
+    device's refusal and the view's entry stays."""
+    run_case(tmp_path, f"""
+add, take, read, refusing = VIEWS["channel"]
+init = FORMS[{form!r}]
+(params, network), hw = open_records(), zel.HwInformation()
+add(hw)
+held = take(hw)
+before = read(held)
+sensor = zel.ZelSensor("sim")
+sim.fail("CZelSensorExt::Init", REFUSED_CODE, REFUSED_TEXT)
+try:
+    init(sensor, hw, params, network)
+    raise AssertionError("the device's refusal went unnoticed")
+except RuntimeError as error:
+    text = str(error)
+assert text.startswith("---- Zel Error: (err - 0x5000777) "), text
+assert text.endswith('Additional Log: "' + REFUSED_SHOWN + '"'), text
+assert read(held) == before and keys_of(hw) == ([7], [], [])
+assert params_of(params, network) == OPEN
+assert sensor.State == zel.ZelSensor.Uninitialized
 """)
 
 

@@ -224,9 +224,8 @@ namespace ZelSim::Sensor
 
     CZelError CSimSensor::Answer(const std::string& op, ZelSim::Args args)
     {
+        // The device takes its time to answer, also when it refuses.
         CZelError error = ZelSim::Call(op, std::move(args));
-        if (Failed(error))
-            return error;
         long long delay = ZelSim::GetInt(op + ".delay_ms", 0);
         if (delay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
