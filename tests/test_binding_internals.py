@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import sysconfig
+import tempfile
 
 import pybind11
 import pytest
@@ -71,32 +72,39 @@ def compiler_flags():
             "-isystem", pybind11.get_include(), "-isystem", sysconfig.get_paths()["include"]]
 
 
-def run_compiler(options, source_text=None, source=None):
+def run_compiler(options, source_text=None, source=None, output=subprocess.PIPE):
     """The compiler run on `source` (a path) or on `source_text` (C++ read from standard input)."""
     command = [CXX, *compiler_flags(), *options]
     command += [str(source)] if source is not None else ["-x", "c++", "-"]
-    return subprocess.run(command, input=source_text, capture_output=True, text=True, timeout=300)
+    return subprocess.run(command, input=source_text, stdout=output, stderr=subprocess.PIPE, text=True, timeout=300)
 
 
 def preprocessed(source=None, source_text=None, options=()):
-    result = run_compiler(["-E", *options], source_text=source_text, source=source)
-    assert result.returncode == 0, result.stderr
-    return result.stdout
+    """The preprocessor's output, megabytes of it, which a file takes faster than a pipe."""
+    with tempfile.TemporaryFile("w+") as output:
+        result = run_compiler(["-E", *options], source_text=source_text, source=source, output=output)
+        assert result.returncode == 0, result.stderr
+        output.seek(0)
+        return output.read()
 
 
-LINE_MARKER = re.compile(r'^# (\d+) "((?:[^"\\]|\\.)*)"')
+# A line marker, with the line break before it (a literal start keeps the search fast through the
+# megabytes of the library's and the standard headers).
+LINE_MARKER = re.compile(r'\n# (\d+) "((?:[^"\\]|\\.)*)"[^\n]*')
+
+
+def pieces_by_file(text):
+    """(file, number of its first line, text) of each piece of the preprocessor's output, as its
+    line markers tell."""
+    parts = LINE_MARKER.split("\n" + text)
+    return [(parts[i + 1], int(parts[i]), parts[i + 2][1:]) for i in range(1, len(parts) - 2, 3)]
 
 
 def lines_by_file(text):
-    """(file, line number, text) of each line of the preprocessor's output, by its line markers."""
-    current, number = None, 0
-    for line in text.splitlines():
-        marker = LINE_MARKER.match(line)
-        if marker:
-            current, number = marker[2], int(marker[1])
-            continue
-        yield current, number, line
-        number += 1
+    """(file, line number, text) of each line of the preprocessor's output."""
+    for name, first, piece in pieces_by_file(text):
+        for number, line in enumerate(piece.splitlines(), first):
+            yield name, number, line
 
 
 @functools.lru_cache(maxsize=None)
@@ -223,10 +231,10 @@ def expanded_uses(unit, checked):
     expanded (the library's and the module's), names the detail namespace or reopens the
     library's namespace: "file:line: what"."""
     checked = {real_path(str(path)) for path in checked}
-    return [f"{pathlib.Path(name).name}:{number}: {match.group()}"
-            for name, number, line in lines_by_file(preprocessed(source=unit))
+    return [f"{pathlib.Path(name).name}:{first + piece.count(chr(10), 0, match.start())}: {match.group()}"
+            for name, first, piece in pieces_by_file(preprocessed(source=unit))
             if real_path(name) in checked
-            for match in NAMES_DETAIL.finditer(blank(line))]
+            for match in NAMES_DETAIL.finditer(blank(piece))]
 
 
 @normal_pass_only
@@ -755,7 +763,7 @@ def test_the_build_forces_no_include():
     # Folders to search, which read nothing ahead.
     (["--include-directory=/s", "-iquote", "/s", "-I/s"], []),
 ])
-def test_rule_finds_an_include_forced_in_a_build_command(options, forced):
+def test_an_include_forced_in_a_build_command_is_found(options, forced):
     _, entries = compile_commands()
     entry = next(e for e in entries if e["file"].endswith("ZelErrorPy.cpp"))
     words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
