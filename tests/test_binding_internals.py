@@ -35,8 +35,8 @@ HEADER = SRC / "BindingInternals.h"
 CXX = os.environ.get("CXX", "g++")
 # Its marker, which the module's headers that name converted types look for (rule 4).
 MARKER = "ZEL_BINDING_INTERNALS_FIRST"
-# The checks of the sources that take seconds (libclang, the preprocessor on every source) run in
-# the pass without the sanitizer only: what they read is the same in both.
+# The checks that take seconds (libclang, the preprocessor on every source or on a copy of the
+# tree) run in the pass without the sanitizer only: the sources they read are the same in both.
 normal_pass_only = pytest.mark.skipif(UNDER_ASAN, reason="a rule of the sources, checked in the pass without the "
                                                            "sanitizer")
 
@@ -249,6 +249,7 @@ def test_no_other_source_names_the_detail_namespace_through_a_macro():
         "\n".join(found)
 
 
+@normal_pass_only
 def test_rule_2_finds_the_word_made_by_a_macro(tmp_path, header_definitions):
     text = (SRC / "ZelErrorPy.cpp").read_text()
     copy = tmp_path / "ZelErrorPy.cpp"
@@ -583,6 +584,7 @@ def test_no_macro_of_the_header_outlives_it(header_definitions):
     assert surviving_macros(header_definitions, HEADER) == [MARKER]
 
 
+@normal_pass_only
 def test_rules_4_and_2_find_a_macro_left_defined_and_its_use(tmp_path):
     # A macro that the header leaves defined hands out whatever it expands to, to any source that
     # reads the header: rule 4 finds it defined, rule 2 finds it used (macros expanded).
@@ -656,7 +658,8 @@ def parts_naming_the_library():
         # As every source of the module begins: the header first, then whatever it reads.
         pytest.param('#include "BindingInternals.h"\n#include "BindingTypes.h"\n#include "TextPy.h"\n', None,
                      id="internals-first"),
-        # A source that reads the binding library first stops (only a forced include could).
+        # A source that reads the binding library first stops (which, by rule 1, only an include
+        # forced by a build option or a source outside the module could do).
         pytest.param('#include <pybind11/pybind11.h>\n#include "BindingInternals.h"\n',
                      "BindingInternals.h must be read before the binding library", id="library-first"),
     ] + [
