@@ -8,8 +8,6 @@
 #include <memory>
 #include <utility>
 
-#include <pybind11/pybind11.h>
-
 #include "BindingTypes.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"

@@ -1,8 +1,6 @@
-// Every use the module makes of the binding library's internals, and the conversions the module
-// declares for the library. Nothing else in src/ reaches into the library (detail:: names, the
-// class record, the object layout, type_caster), by name or through a name of this header that
-// hands one out (an alias, a class deriving from one, a function taking or returning one):
-// tests/test_binding_internals.py holds the other sources to that.
+// Every use the module makes of the binding library's internals (its namespace pybind11::detail:
+// the class records, the object layout, the table of live objects, the conversions it picks by
+// C++ type), and the conversions the module declares for the library.
 //
 // Why internals at all: on the paths that run for every frame and every callback, the public
 // calls look up the class record by C++ type again and again (for each `self`, argument and
@@ -20,28 +18,44 @@
 // with) and requirements-dev.txt. Moving to another series means reviewing every use in this
 // header against the library's sources.
 //
+// How the internals stay here: four rules, each checked by tests/test_binding_internals.py.
+//   1. This header is the only source of the module that includes the library's headers. Every
+//      other source reaches the library through it, and so reads it before the library.
+//   2. No other source names the library's detail namespace: the word `detail` is nowhere in its
+//      code, neither as written nor as the preprocessor expands it (the library's macros that
+//      declare conversions expand to it).
+//   3. Internals leave this header only as opaque types (KeptClassRecord). What the other sources
+//      call is in ZelPy::Internals, and nothing declared there hands out a type of the detail
+//      namespace: no result, parameter, variable, alias, base or public member, no
+//      using-declaration or using-directive. The helpers whose signatures carry internals are in
+//      pybind11::detail::zel, which rule 2 keeps the other sources from naming. In
+//      pybind11::detail itself this header declares classes only (the conversions), which no
+//      unqualified call finds through its arguments' namespaces.
+//   4. No macro of this header outlives it, but its marker ZEL_BINDING_INTERNALS_FIRST.
+//
 // The conversions. A conversion the library picks by C++ type (a specialisation of type_caster,
 // or PYBIND11_MAKE_OPAQUE) must be declared before any source converts that type: a source that
 // converts it earlier silently takes the library's default, and the module then holds two
-// definitions of one template, which is undefined behaviour, not a build error. So every source
-// of the module that uses the binding library includes this header first, by name, before the
-// library and before any other header of the module; the headers that use the library include
-// it first too, so that each compiles on its own. Two checks stop the build of a source that
-// reads it late: the #error below, when the binding library came first (nothing can be
-// converted without it), and the one in BindingTypes.h, when the module's types came first.
-// tests/test_binding_internals.py compiles every source alone, as the build's
-// compile_commands.json gives its command.
+// definitions of one template, which is undefined behaviour, not a build error. Rule 1 puts this
+// header before the library in every source; besides, every source of the module that uses the
+// library includes it first, by name, before any other header of the module, and the headers
+// that use the library include it first too, so that each compiles on its own. Two checks stop
+// the build of a source that reads it late: the #error below, when the binding library came first
+// (an include forced by a build option; the build forces none), and those in BindingTypes.h and
+// TextPy.h, when the module's types came first.
 //
-// Layout: the version check; the names the other sources call (ZelPy::Internals): class records
-// and objects, the callable behind a stored function, the library's set-up, the containers'
-// pieces; then the conversions (in pybind11::detail) and the opaque containers.
+// Layout: the version check; the helpers with internals in their signatures
+// (pybind11::detail::zel): class records, objects, the map views; the names the other sources
+// call (ZelPy::Internals): class records and objects, the callable behind a stored function, the
+// library's set-up, the containers' pieces; then the conversions (in pybind11::detail) and the
+// opaque containers.
 #pragma once
 
 #ifdef PYBIND11_VERSION_MAJOR
 #error "BindingInternals.h must be read before the binding library: include it first in every source of the module that uses the library. A source that reads the library first may convert a type before its conversion below is declared."
 #endif
-// For the module's headers that name types converted here (BindingTypes.h), which stop a build
-// in which they come first.
+// For the module's headers that name types converted here (BindingTypes.h, TextPy.h), which stop
+// a build in which they come first.
 #define ZEL_BINDING_INTERNALS_FIRST
 
 #include <algorithm>
@@ -55,7 +69,9 @@
 #include <typeinfo>
 #include <utility>
 
+// Every header of the library that the module uses: no other source includes one.
 #include <pybind11/functional.h>
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <pybind11/stl_bind.h>
@@ -66,24 +82,24 @@ static_assert(PYBIND11_VERSION_HEX >= 0x020D0200 && PYBIND11_VERSION_HEX < 0x020
 
 #include "StreamKinds.h"
 
-namespace ZelPy::Internals
+// The helpers whose signatures carry the library's internals, inside its detail namespace, which
+// no other source names: the names of ZelPy::Internals below use them.
+namespace pybind11::detail::zel
 {
-    namespace py = pybind11;
-
     // The library's record of a bound class. A class's record lives as long as its Python class,
     // which the module keeps for the life of the process, so a pointer to it stays valid.
-    using ClassRecordPtr = const py::detail::type_info*;
+    using ClassRecordPtr = const type_info*;
 
     // The record of the Python class registered for T (exactly T), looked up until the class is
     // registered and then kept; null before that. Under the interpreter lock.
     // Replaces: the look-up by C++ type (detail::get_type_info(typeid(T))) that py::cast and each
     // argument conversion make for every value.
     template <class T>
-    py::detail::type_info* ClassRecord()
+    type_info* ClassRecord()
     {
-        static py::detail::type_info* record = nullptr;
+        static type_info* record = nullptr;
         if (record == nullptr)
-            record = py::detail::get_type_info(typeid(T));
+            record = get_type_info(typeid(T));
         return record;
     }
 
@@ -93,14 +109,104 @@ namespace ZelPy::Internals
     {
         if (ClassRecordPtr record = ClassRecord<T>())
             return record;
-        return py::detail::get_type_info(typeid(T), true);
+        return get_type_info(typeid(T), true);
     }
+
+    // The refusal of an object of the class registered for T whose constructor never ran: one
+    // made by `Cls.__new__(Cls)`, or by a Python subclass that skips the class's __init__. It
+    // has no value, and gets the TypeError that any other object that is not a T gets.
+    template <class T>
+    [[noreturn]] void RefuseNeverConstructed()
+    {
+        const pybind11::handle type(reinterpret_cast<PyObject*>(RegisteredClass<T>()->type));
+        throw pybind11::type_error(pybind11::str(type.attr("__qualname__")).cast<std::string>() +
+                                   " object was never constructed: its __init__ did not run");
+    }
+
+    // Objects never constructed. Loading such an object as an argument (`self` or another), the
+    // library finds no value and allocates one lazily: raw memory, in which no value was ever
+    // constructed, handed to the function as the value (and freed with the object). It allocates
+    // through the class record's operator_new when the record has one, and reads that field
+    // nowhere else. The module's classes set it to a function that raises RefuseNeverConstructed
+    // instead (ZelPy::Internals::RefuseObjectsNeverConstructed), so every method, property
+    // accessor and operator refuses such an object through the library's translation of
+    // exceptions, as it refuses a wrong `self`; the object keeps no value, and its deallocation
+    // has nothing to free.
+    // Replaces: nothing public; the library has no refusal of such objects.
+    template <class T>
+    void* AllocateNoValue(std::size_t)
+    {
+        RefuseNeverConstructed<T>();
+    }
+
+    // The set-up of a new object of the class registered for T once its value is in place, as the
+    // library's own for its default holder does it, with the class record kept instead of looked
+    // up by the C++ type for every object: the object is registered at its value's address, and
+    // its holder takes the holder handed over or, when the object owns its value, the value.
+    // Replaces: class_<T>::init_instance of the 2.13 series, which py::class_ installs.
+    template <class T, class Holder>
+    void InitInstance(instance* inst, const void* holder)
+    {
+        auto valueAndHolder = inst->get_value_and_holder(ClassRecord<T>());
+        if (!valueAndHolder.instance_registered())
+        {
+            register_instance(inst, valueAndHolder.value_ptr(), valueAndHolder.type);
+            valueAndHolder.set_instance_registered();
+        }
+        if (holder)
+            new (std::addressof(valueAndHolder.template holder<Holder>()))
+                Holder(std::move(*const_cast<Holder*>(static_cast<const Holder*>(holder))));
+        else if (inst->owned)
+            new (std::addressof(valueAndHolder.template holder<Holder>())) Holder(valueAndHolder.template value_ptr<T>());
+        else
+            return;
+        valueAndHolder.set_holder_constructed();
+    }
+
+    // Whether T is one of the stream or frame classes (the rows of StreamKinds.h), which convert
+    // through their kept class record (the conversions below).
+    template <class T>
+    inline constexpr bool kCachedRecord = false;
+#define ZEL_CACHED_RECORD(Class, ...)                                                                      \
+    template <>                                                                                            \
+    inline constexpr bool kCachedRecord<Class> = true;
+    ZEL_STREAM_KINDS(ZEL_CACHED_RECORD)
+    ZEL_FRAME_KINDS(ZEL_CACHED_RECORD)
+#undef ZEL_CACHED_RECORD
+
+    // The views that a map's keys(), values() and items() return: the library's classes of them
+    // and its views of one map type, each iterating through Iterate(map) instead of the library's
+    // iterator.
+    // Replaces: the view classes that py::bind_map registers with the first map it binds, and the
+    // keys(), values() and items() it defines on each map.
+    template <class Map, template <class> class Impl, auto Iterate>
+    struct MapView : Impl<Map>
+    {
+        using Base = Impl<Map>;
+        using Base::Base;
+        pybind11::iterator iter() override { return Iterate(this->map); }
+    };
+
+    // A method `name` of a map class returning a view that keeps the map alive (View: the
+    // library's class of the views of that part).
+    template <class Map, class View, template <class> class Impl, auto Iterate, class Class>
+    void DefMapView(Class& cls, const char* name)
+    {
+        cls.def(
+            name, [](Map& m) { return std::unique_ptr<View>(new MapView<Map, Impl, Iterate>(m)); },
+            pybind11::keep_alive<0, 1>());
+    }
+}
+
+namespace ZelPy::Internals
+{
+    namespace py = pybind11;
 
     // A class record as the other sources keep it: they hand it back to HoldsValueOf and never
     // look inside.
     class KeptClassRecord
     {
-        ClassRecordPtr mRecord = nullptr;
+        py::detail::zel::ClassRecordPtr mRecord = nullptr;
         friend KeptClassRecord ClassRecordOf(py::handle type);
         friend bool HoldsValueOf(PyObject* object, KeptClassRecord record);
     };
@@ -124,37 +230,11 @@ namespace ZelPy::Internals
         return std::find(held.begin(), held.end(), record.mRecord) != held.end();
     }
 
-    // The refusal of an object of the class registered for T whose constructor never ran: one
-    // made by `Cls.__new__(Cls)`, or by a Python subclass that skips the class's __init__. It
-    // has no value, and gets the TypeError that any other object that is not a T gets.
-    template <class T>
-    [[noreturn]] void RefuseNeverConstructed()
-    {
-        const py::handle type(reinterpret_cast<PyObject*>(RegisteredClass<T>()->type));
-        throw py::type_error(py::str(type.attr("__qualname__")).cast<std::string>() +
-                             " object was never constructed: its __init__ did not run");
-    }
-
-    // Objects never constructed. Loading such an object as an argument (`self` or another), the
-    // library finds no value and allocates one lazily: raw memory, in which no value was ever
-    // constructed, handed to the function as the value (and freed with the object). It allocates
-    // through the class record's operator_new when the record has one, and reads that field
-    // nowhere else. The module's classes set it to a function that raises RefuseNeverConstructed
-    // instead, so every method, property accessor and operator refuses such an object through the
-    // library's translation of exceptions, as it refuses a wrong `self`; the object keeps no
-    // value, and its deallocation has nothing to free.
-    // Replaces: nothing public; the library has no refusal of such objects.
-    template <class T>
-    void* AllocateNoValue(std::size_t)
-    {
-        RefuseNeverConstructed<T>();
-    }
-
     // Has the class registered for T, just registered, refuse its objects never constructed.
     template <class T>
     void RefuseObjectsNeverConstructed()
     {
-        ClassRecord<T>()->operator_new = &AllocateNoValue<T>;
+        py::detail::zel::ClassRecord<T>()->operator_new = &py::detail::zel::AllocateNoValue<T>;
     }
 
     // The value of `object`, an object of the class registered for T or of a Python subclass of
@@ -164,35 +244,12 @@ namespace ZelPy::Internals
     template <class T>
     const T* ValueOf(PyObject* object)
     {
-        const void* value =
-            reinterpret_cast<py::detail::instance*>(object)->get_value_and_holder(RegisteredClass<T>()).value_ptr();
+        const void* value = reinterpret_cast<py::detail::instance*>(object)
+                                ->get_value_and_holder(py::detail::zel::RegisteredClass<T>())
+                                .value_ptr();
         if (value == nullptr)
-            RefuseNeverConstructed<T>();
+            py::detail::zel::RefuseNeverConstructed<T>();
         return static_cast<const T*>(value);
-    }
-
-    // The set-up of a new object of the class registered for T once its value is in place, as the
-    // library's own for its default holder does it, with the class record kept instead of looked
-    // up by the C++ type for every object: the object is registered at its value's address, and
-    // its holder takes the holder handed over or, when the object owns its value, the value.
-    // Replaces: class_<T>::init_instance of the 2.13 series, which py::class_ installs.
-    template <class T, class Holder>
-    void InitInstance(py::detail::instance* instance, const void* holder)
-    {
-        auto valueAndHolder = instance->get_value_and_holder(ClassRecord<T>());
-        if (!valueAndHolder.instance_registered())
-        {
-            py::detail::register_instance(instance, valueAndHolder.value_ptr(), valueAndHolder.type);
-            valueAndHolder.set_instance_registered();
-        }
-        if (holder)
-            new (std::addressof(valueAndHolder.template holder<Holder>()))
-                Holder(std::move(*const_cast<Holder*>(static_cast<const Holder*>(holder))));
-        else if (instance->owned)
-            new (std::addressof(valueAndHolder.template holder<Holder>())) Holder(valueAndHolder.template value_ptr<T>());
-        else
-            return;
-        valueAndHolder.set_holder_constructed();
     }
 
     // Has the class registered for T, just registered with the holder type Holder, set up its
@@ -200,7 +257,7 @@ namespace ZelPy::Internals
     template <class T, class Holder>
     void SetUpObjectsWithKeptRecord()
     {
-        ClassRecord<T>()->init_instance = &InitInstance<T, Holder>;
+        py::detail::zel::ClassRecord<T>()->init_instance = &py::detail::zel::InitInstance<T, Holder>;
     }
 
     // A new Python object of class T that owns a T made in place from `args`: the value is
@@ -214,7 +271,7 @@ namespace ZelPy::Internals
     template <class T, class... A>
     py::object NewObject(A&&... args)
     {
-        ClassRecordPtr record = RegisteredClass<T>();
+        py::detail::zel::ClassRecordPtr record = py::detail::zel::RegisteredClass<T>();
         std::unique_ptr<T> value(new T(std::forward<A>(args)...));
         auto object = py::reinterpret_steal<py::object>(py::detail::make_new_instance(record->type));
         if (!object)
@@ -243,17 +300,6 @@ namespace ZelPy::Internals
     // Replaces: the first step of PYBIND11_MODULE (PYBIND11_ENSURE_INTERNALS_READY), whose entry
     // the module defines itself to check the interpreter's version first.
     inline void SetUpLibrary() { py::detail::get_internals(); }
-
-    // Whether T is one of the stream or frame classes (the rows of StreamKinds.h), which convert
-    // through their kept class record (below).
-    template <class T>
-    inline constexpr bool kCachedRecord = false;
-#define ZEL_CACHED_RECORD(Class, ...)                                                                      \
-    template <>                                                                                            \
-    inline constexpr bool kCachedRecord<Class> = true;
-    ZEL_STREAM_KINDS(ZEL_CACHED_RECORD)
-    ZEL_FRAME_KINDS(ZEL_CACHED_RECORD)
-#undef ZEL_CACHED_RECORD
 
     // The containers (ContainersPy.h): the library's vector and map bindings, taken apart.
 
@@ -343,37 +389,15 @@ namespace ZelPy::Internals
         py::detail::map_assignment<Map, Class>(cls);
     }
 
-    // The views that a map's keys(), values() and items() return: the library's classes of them
-    // and its views of one map type, each iterating through Iterate(map) instead of the library's
-    // iterator.
-    // Replaces: the view classes that py::bind_map registers with the first map it binds, and the
-    // keys(), values() and items() it defines on each map.
-    template <class Map, template <class> class Impl, auto Iterate>
-    struct MapView : Impl<Map>
-    {
-        using Base = Impl<Map>;
-        using Base::Base;
-        py::iterator iter() override { return Iterate(this->map); }
-    };
-
-    // A method `name` of a map class returning a view that keeps the map alive (View: the
-    // library's class of the views of that part).
-    template <class Map, class View, template <class> class Impl, auto Iterate, class Class>
-    void DefMapView(Class& cls, const char* name)
-    {
-        cls.def(
-            name, [](Map& m) { return std::unique_ptr<View>(new MapView<Map, Impl, Iterate>(m)); },
-            py::keep_alive<0, 1>());
-    }
-
     // keys(), values() and items() of the map class `cls`, in that order, iterating through
     // IterateKeys, IterateValues and IterateItems.
     template <class Map, auto IterateKeys, auto IterateValues, auto IterateItems, class Class>
     void DefMapViews(Class& cls)
     {
-        DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl, IterateKeys>(cls, "keys");
-        DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl, IterateValues>(cls, "values");
-        DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl, IterateItems>(cls, "items");
+        namespace zel = py::detail::zel;
+        zel::DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl, IterateKeys>(cls, "keys");
+        zel::DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl, IterateValues>(cls, "values");
+        zel::DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl, IterateItems>(cls, "items");
     }
 
     // Registers the classes of the views through the module's registration class (Class,
@@ -510,7 +534,7 @@ namespace pybind11::detail
     // the library's own way, which finds the record of that class.
     // Replaces: the library's conversion of a bound class, type_caster_base<T>.
     template <typename T>
-    class type_caster<T, enable_if_t<ZelPy::Internals::kCachedRecord<T>>> : public type_caster_generic
+    class type_caster<T, enable_if_t<zel::kCachedRecord<T>>> : public type_caster_generic
     {
         using Library = type_caster_base<T>;
 
@@ -524,7 +548,7 @@ namespace pybind11::detail
     public:
         static constexpr auto name = Library::name;
 
-        type_caster() : type_caster_generic(ZelPy::Internals::ClassRecord<T>()) { cpptype = &typeid(T); }
+        type_caster() : type_caster_generic(zel::ClassRecord<T>()) { cpptype = &typeid(T); }
 
         static handle cast(const T& src, return_value_policy policy, handle parent)
         {
@@ -542,7 +566,7 @@ namespace pybind11::detail
         {
             const std::type_info* dynamicType = nullptr;
             polymorphic_type_hook<T>::get(src, dynamicType);
-            const type_info* record = ZelPy::Internals::ClassRecord<T>();
+            const type_info* record = zel::ClassRecord<T>();
             if ((dynamicType != nullptr && !same_type(typeid(T), *dynamicType)) || record == nullptr)
                 return Library::cast(src, policy, parent);
             return type_caster_generic::cast(src, policy, parent, record, Constructors::Copy(src),

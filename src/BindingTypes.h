@@ -22,9 +22,6 @@
 #include <utility>
 #include <vector>
 
-#include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
-
 #include "ValueRecordsPy.h"
 #include "ZelRecords.h"
 

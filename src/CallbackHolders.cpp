@@ -2,8 +2,6 @@
 
 #include "CallbackHolders.h"
 
-#include <pybind11/pybind11.h>
-
 #include "InterpreterGate.h"
 #include "StreamsPy.h"
 #include "ZelSensorPy.h"

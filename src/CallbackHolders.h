@@ -12,9 +12,6 @@
 #include <functional>
 #include <utility>
 
-#include <pybind11/functional.h>
-#include <pybind11/pybind11.h>
-
 #include "StreamKinds.h"
 #include "ZelEnums.h"
 #include "ZelErrorPy.h"

@@ -27,9 +27,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <pybind11/functional.h>
-#include <pybind11/pybind11.h>
-
 #include "CallbackHolders.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"

@@ -32,8 +32,6 @@
 #include <utility>
 #include <vector>
 
-#include <pybind11/pybind11.h>
-
 namespace ZelPy
 {
     namespace py = pybind11;

@@ -13,9 +13,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <pybind11/pybind11.h>
-#include <pybind11/stl_bind.h>
-
 #include "BindingTypes.h"
 
 // Binding of the containers. Indexing and iteration hand out an element of class type as a view

@@ -6,8 +6,6 @@
 
 #include "BindingInternals.h"
 
-#include <pybind11/pybind11.h>
-
 #include "BindingTypes.h"
 #include "ClassPy.h"
 #include "ZelRecords.h"

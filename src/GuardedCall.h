@@ -10,8 +10,6 @@
 #include <string>
 #include <utility>
 
-#include <pybind11/pybind11.h>
-
 #include "BindingTypes.h"
 #include "InterpreterGate.h"
 #include "ZelError.h"

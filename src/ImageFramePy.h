@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include <pybind11/pybind11.h>
-
 #include "BaseFramePy.h"
 #include "BindingTypes.h"
 #include "ClassPy.h"

@@ -10,8 +10,6 @@
 #include <memory>
 #include <utility>
 
-#include <pybind11/numpy.h>
-
 #include "BaseFramePy.h"
 #include "BindingTypes.h"
 #include "StreamPy.h"

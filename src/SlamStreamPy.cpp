@@ -2,8 +2,6 @@
 
 #include "SlamStreamPy.h"
 
-#include <pybind11/stl.h>
-
 #include "CallbackPy.h"
 #include "Registration.h"
 

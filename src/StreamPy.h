@@ -15,8 +15,6 @@
 #include <type_traits>
 #include <utility>
 
-#include <pybind11/pybind11.h>
-
 #include "BindingTypes.h"
 #include "ClassPy.h"
 #include "GuardedCall.h"

@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include <pybind11/pybind11.h>
+#ifndef ZEL_BINDING_INTERNALS_FIRST
+#error "TextPy.h is read after BindingInternals.h, which reads the binding library and declares the conversion of texts: include BindingInternals.h first in every source of the module that uses the binding library."
+#endif
 
 namespace ZelPy
 {

@@ -2,8 +2,6 @@
 
 #include "ZelErrorPy.h"
 
-#include <pybind11/pybind11.h>
-
 #include "Registration.h"
 #include "TextPy.h"
 #include "ZelException.h"

@@ -14,8 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include <pybind11/numpy.h>
-
 #include "BindingTypes.h"
 #include "CalibrationPy.h"
 #include "HwInformationPy.h"

@@ -6,8 +6,6 @@
 
 #include <Python.h>
 
-#include <pybind11/pybind11.h>
-
 #include "CalibrationPy.h"
 #include "CallbackHolders.h"
 #include "ContainersPy.h"
