@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -102,6 +103,38 @@ namespace ZelSim
     double GetDouble(const std::string& key, double fallback);
     std::string GetString(const std::string& key, const std::string& fallback);
     std::vector<double> GetList(const std::string& key, const std::vector<double>& fallback);
+
+    // Changes whenever a value is set or cleared (never 0).
+    uint64_t ValuesVersion();
+
+    // A number value read live, as often as a frame is made: looked up again only after some
+    // value was set or cleared since the last read. Used by one thread at a time.
+    class LiveInt
+    {
+    public:
+        LiveInt(std::string key, long long fallback) : mKey(std::move(key)), mFallback(fallback) {}
+        long long Get()
+        {
+            const uint64_t version = ValuesVersion();
+            if (version != mVersion)
+            {
+                mValue = GetInt(mKey, mFallback);
+                mVersion = version;
+            }
+            return mValue;
+        }
+
+    private:
+        const std::string mKey;
+        const long long mFallback;
+        long long mValue = 0;
+        uint64_t mVersion = 0;
+    };
+
+    // The time an operation takes to answer: the number value `key` in milliseconds (unset: none).
+    // A negative value holds the operation until the value is set otherwise or cleared (read every
+    // millisecond), so that a test decides when the device answers.
+    void TakeTime(const std::string& key);
 
     std::vector<JournalEntry> Journal();
     void ClearJournal();

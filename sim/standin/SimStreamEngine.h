@@ -13,6 +13,10 @@
 //                   pixel follow the format (SimImageFormats.h; 2 for a number that is no pixel
 //                   format)
 //   "frame.<Member>"  overrides a metadata member of every frame (SimFrames.h)
+//   "stream.paused" read live: while it is a number other than 0, no started stream makes a new
+//                   frame, and a frame request whose time-out ends meanwhile goes on waiting until
+//                   the pause ends (it then fails with the time-out) or the stream stops; so a
+//                   test decides when a waiting request ends, and how
 //   "callback.release_delay_ms"  above 0: a thread that needs the interpreter lock for a stream
 //                   it no longer holds. After each call of the callback the delivery thread keeps
 //                   its share of the stream that long, lets go of it and, unless that was the
@@ -26,7 +30,9 @@
 // (value "<S>::ChannelID(text).id": the text it fills, also when scripted to fail; default the
 // streamer name), "<S>::ChannelID(number)" (value "<S>::ChannelID(number).id"; default the
 // channel the stream was created with, 0 for 0xFFFFFFFF), "<S>::SetFrameTimeout" [ms],
-// "<S>::Record" / "<S>::Snapshot" [path, options, count].
+// "<S>::Record" / "<S>::Snapshot" [path, options, count]. "<S>::Init", "::Start", "::Stop" and
+// "::Terminate" take "<S>::<operation>.delay_ms" after the journal entry and before they act
+// (TakeTime, SimCore.h: a negative value holds the operation until the value changes).
 // Of every stream that delivers frames: "<S>::GetFrame" [flags] (empty: success without a
 // frame), "<S>::Register" [set|empty, flags]; not journaled, scripted per delivery:
 // "<S>::Callback" (a failure: the callback receives that error; empty: it receives no frame).
@@ -246,7 +252,11 @@ namespace ZelSim
             return {"Init", "Start", "Stop", "Terminate", "State", "ChannelID(text)", "ChannelID(number)",
                     "SetFrameTimeout", "Record", "Snapshot"};
         }
-        static Args Values() { return {"State.state", "ChannelID(text).id", "ChannelID(number).id"}; }
+        static Args Values()
+        {
+            return {"State.state",   "ChannelID(text).id", "ChannelID(number).id", "Init.delay_ms",
+                    "Start.delay_ms", "Stop.delay_ms",      "Terminate.delay_ms"};
+        }
 
         explicit SimBaseStream(const StreamOrigin& origin, Engine::Produce produce = nullptr)
             : mOrigin(origin), mEngine(std::make_shared<Engine>(Kind<Stream>::kFormat, produce))
@@ -313,13 +323,17 @@ namespace ZelSim
     protected:
         static std::string Op(const char* name) { return std::string(Kind<Stream>::kName) + "::" + name; }
 
-        // Journals the operation and, unless it is scripted to fail, acts.
+        // Journals the operation and, unless it is scripted to fail, takes the time
+        // "<S>::<name>.delay_ms" says and acts.
         template <typename Action>
         CZelError Act(const char* name, Args args, Action action)
         {
             CZelError e = Call(Op(name), std::move(args));
             if (!Failed(e))
+            {
+                TakeTime(Op(name) + ".delay_ms");
                 action();
+            }
             return e;
         }
 
