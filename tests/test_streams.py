@@ -274,38 +274,45 @@ def test_stop_from_another_thread_ends_a_waiting_frame_request():
 
 
 def test_ctrl_c_during_a_frame_request_reaches_python():
-    # The request waits in the SDK with the interpreter lock released, for a frame 100 s away or
-    # its time-out of 1 s; Ctrl-C meanwhile must reach Python as KeyboardInterrupt once the
-    # request returns, not be lost. Run apart: the signal goes to the whole process, which
-    # handles it as Python does by default (a process started in the background ignores it).
+    # The request waits in the SDK with the interpreter lock released; Ctrl-C meanwhile must reach
+    # Python as KeyboardInterrupt raised by the request itself once the request returns (here
+    # with its time-out), so that an `except` around the request catches it. The stream is paused
+    # (it makes no frame), and a request whose time-out ends while it is paused waits until the
+    # pause ends: Ctrl-C arrives before the request returns. Run apart: the signal goes to the
+    # whole process, which handles it as Python does by default (a process started in the
+    # background ignores it).
     run_script("""
         import os, signal, threading, time
         import ZelSimControl as sim
         from stream_kinds import create, sensor
         signal.signal(signal.SIGINT, signal.default_int_handler)
         sim.set_journaling(True)
-        sim.set_value("stream.fps", 0.01)
+        sim.set_value("stream.paused", 1)
         stream = create(sensor(), "DepthS")
         stream.SetFrameTimeout(1000)
         stream.Start()
-        stream.GetFrame()  # the first frame comes at once
 
-        def interrupt():  # Ctrl-C once the next request is in the SDK
-            while len(sim.journal("CDepthStream::GetFrame")) < 2:
+        def interrupt():  # Ctrl-C once the request is in the SDK, then the pause lifted
+            while not sim.journal("CDepthStream::GetFrame"):
                 time.sleep(0.001)
+            # Delivered to this thread before kill returns (a signal a thread sends to its own
+            # process while it does not block it).
             os.kill(os.getpid(), signal.SIGINT)
+            sim.clear_value("stream.paused")
 
         threading.Thread(target=interrupt, daemon=True).start()
-        ended = []
         try:
-            while True:
-                try:
-                    stream.GetFrame()
-                except RuntimeError as error:
-                    ended.append(str(error))
+            try:
+                stream.GetFrame()
+                where = "nowhere: the request returned a frame"
+            except KeyboardInterrupt:
+                where = "the request"
+            except RuntimeError as error:
+                where = "nowhere: the request failed with " + str(error)
         except KeyboardInterrupt:
-            pass
-        assert all("0x50003e8" in text for text in ended), ended  # only time-outs
+            where = "after the request"
+        assert where == "the request", where
+        assert stream.GetFrame().FrameIndex >= 1
         stream.Stop()
         print("ok")
     """, timeout=120)
