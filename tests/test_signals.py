@@ -31,21 +31,22 @@ def run(kind, body, **values):
     run_script(script, timeout=180)
 
 
-# How the frame request's wait ends once the signal has arrived: (frame time-out, what ends it,
-# what the stream needs before it gives frames again). The stream makes no frame until the test
-# lifts the pause ("stream.paused"), and a request whose time-out has passed meanwhile waits for
-# that too.
+# How the frame request's wait ends once the signal has arrived: (frame time-out, what holds the
+# request, what ends its wait, what the stream needs before it gives frames again). The stream
+# makes no frame until the test lifts the pause ("stream.paused"); for the time-out, the request
+# waits before it looks for a frame until the test lets it ("<S>::GetFrame.delay_ms" -1).
+DELAY = "'CDepthStream::GetFrame.delay_ms'"
 ENDINGS = {
-    "time-out": (1, "sim.clear_value('stream.paused')", ""),
-    "stop": (600000, "stream.Stop()", "sim.clear_value('stream.paused'); stream.Start()"),
-    "frame": (600000, "sim.clear_value('stream.paused')", ""),
+    "time-out": (1, f"sim.set_value({DELAY}, -1)", f"sim.set_value({DELAY}, 0)", "sim.clear_value('stream.paused')"),
+    "stop": (600000, "", "stream.Stop()", "sim.clear_value('stream.paused'); stream.Start()"),
+    "frame": (600000, "", "sim.clear_value('stream.paused')", ""),
 }
 
 
 @pytest.mark.parametrize("ending", ENDINGS)
 @pytest.mark.parametrize("kind", SIGNALS)
 def test_the_handlers_exception_comes_out_of_the_frame_request(kind, ending):
-    timeout, end, restart = ENDINGS[ending]
+    timeout, hold, end, restart = ENDINGS[ending]
     run(kind, """
         sim.set_value("frame.width", 8)
         sim.set_value("frame.height", 4)
@@ -53,6 +54,7 @@ def test_the_handlers_exception_comes_out_of_the_frame_request(kind, ending):
         stream = create(sensor(), "DepthS")
         stream.SetFrameTimeout({timeout})
         stream.Start()
+        {hold}
         where = signals.during("CDepthStream::GetFrame", lambda: {end}, zel.DepthS.GetFrame, stream)
         assert where == ("the call", 1), where
         {restart}
@@ -63,7 +65,7 @@ def test_the_handlers_exception_comes_out_of_the_frame_request(kind, ending):
         gc.collect()
         # No frame or stream is left over (a frame the interrupted request obtained included).
         assert (sim.live("frame"), sim.live("stream")) == (0, 0), (sim.live("frame"), sim.live("stream"))
-    """, timeout=timeout, end=end, restart=restart)
+    """, timeout=timeout, hold=hold, end=end, restart=restart)
 
 
 # Lifecycle operations that the device answers only when the test lets it ("<op>.delay_ms" -1):

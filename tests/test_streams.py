@@ -274,31 +274,32 @@ def test_stop_from_another_thread_ends_a_waiting_frame_request():
 
 
 def test_ctrl_c_during_a_frame_request_reaches_python():
-    # The request waits in the SDK with the interpreter lock released; Ctrl-C meanwhile must reach
-    # Python as KeyboardInterrupt raised by the request itself once the request returns (here
-    # with its time-out), so that an `except` around the request catches it. The stream is paused
-    # (it makes no frame), and a request whose time-out ends while it is paused waits until the
-    # pause ends: Ctrl-C arrives before the request returns. Run apart: the signal goes to the
-    # whole process, which handles it as Python does by default (a process started in the
-    # background ignores it).
+    # The request waits in the SDK with the interpreter lock released, for a frame 100 s away or
+    # its time-out; Ctrl-C meanwhile must reach Python as KeyboardInterrupt raised by the request
+    # itself once it returns, so that an `except` around the request catches it. The request is
+    # held before it looks for a frame until Ctrl-C has arrived: its time-out cannot end first.
+    # Run apart: the signal goes to the whole process, which handles it as Python does by default
+    # (a process started in the background ignores it).
     run_script("""
         import os, signal, threading, time
         import ZelSimControl as sim
         from stream_kinds import create, sensor
         signal.signal(signal.SIGINT, signal.default_int_handler)
         sim.set_journaling(True)
-        sim.set_value("stream.paused", 1)
+        sim.set_value("stream.fps", 0.01)
         stream = create(sensor(), "DepthS")
         stream.SetFrameTimeout(1000)
         stream.Start()
+        stream.GetFrame()  # the first frame comes at once
+        sim.set_value("CDepthStream::GetFrame.delay_ms", -1)
 
-        def interrupt():  # Ctrl-C once the request is in the SDK, then the pause lifted
-            while not sim.journal("CDepthStream::GetFrame"):
+        def interrupt():  # Ctrl-C once the next request is in the SDK, then the request goes on
+            while len(sim.journal("CDepthStream::GetFrame")) < 2:
                 time.sleep(0.001)
-            # Delivered to this thread before kill returns (a signal a thread sends to its own
-            # process while it does not block it).
+            # Delivered before kill returns: a signal that a thread sends to its own process, and
+            # does not block, reaches a thread before kill returns.
             os.kill(os.getpid(), signal.SIGINT)
-            sim.clear_value("stream.paused")
+            sim.set_value("CDepthStream::GetFrame.delay_ms", 0)
 
         threading.Thread(target=interrupt, daemon=True).start()
         try:
@@ -312,7 +313,6 @@ def test_ctrl_c_during_a_frame_request_reaches_python():
         except KeyboardInterrupt:
             where = "after the request"
         assert where == "the request", where
-        assert stream.GetFrame().FrameIndex >= 1
         stream.Stop()
         print("ok")
     """, timeout=120)

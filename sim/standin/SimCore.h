@@ -21,7 +21,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -107,26 +106,27 @@ namespace ZelSim
     // Changes whenever a value is set or cleared (never 0).
     uint64_t ValuesVersion();
 
-    // A number value read live, as often as a frame is made: looked up again only after some
-    // value was set or cleared since the last read. Used by one thread at a time.
+    // A number value read live, as often as a frame is made or requested: looked up again only
+    // after some value was set or cleared since the last read. Used by one thread at a time; the
+    // key outlives it.
     class LiveInt
     {
     public:
-        LiveInt(std::string key, long long fallback) : mKey(std::move(key)), mFallback(fallback) {}
+        LiveInt(const std::string& key, long long fallback) : mKey(&key), mFallback(fallback) {}
         long long Get()
         {
             const uint64_t version = ValuesVersion();
             if (version != mVersion)
             {
-                mValue = GetInt(mKey, mFallback);
+                mValue = GetInt(*mKey, mFallback);
                 mVersion = version;
             }
             return mValue;
         }
 
     private:
-        const std::string mKey;
-        const long long mFallback;
+        const std::string* mKey;
+        long long mFallback;
         long long mValue = 0;
         uint64_t mVersion = 0;
     };

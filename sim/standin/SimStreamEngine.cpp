@@ -7,8 +7,9 @@ namespace ZelSim
 {
     namespace
     {
-        // Read live (SimStreamEngine.h).
-        const char* const kPaused = "stream.paused";
+        // Read live (SimStreamEngine.h). Never destroyed: a delivery thread may outlive the
+        // process's static objects.
+        const std::string& kPaused = *new std::string("stream.paused");
 
         const KeyDeclaration kSettingKeys(KeyKind::Value,
                                           {"stream.fps", "stream.flood", "frame.width", "frame.height", "frame.format",
@@ -61,9 +62,6 @@ namespace ZelSim
             const bool arrived = mChanged.wait_for(lock, std::chrono::milliseconds(mTimeoutMs), [&] {
                 return mLatestSeq > mPolledSeq || mGeneration != generation;
             });
-            // Paused: the time-out ends the request only once the pause ends.
-            while (!arrived && mGeneration == generation && GetInt(kPaused, 0) != 0)
-                mChanged.wait_for(lock, std::chrono::milliseconds(1), [&] { return mGeneration != generation; });
             if (mGeneration != generation || mState != ZelDev::eStarted)
                 return WrongState();
             if (!arrived)

@@ -480,17 +480,16 @@ namespace
             std::count_if(journal.begin(), journal.end(), [&](const ZelSim::JournalEntry& e) { return e.op == op; }));
     }
 
-    // A paused stream makes no frame, and a request whose time-out ends meanwhile waits until the
-    // pause ends and then times out, though the stream makes frame 1 as it goes on; a request
-    // that waits while the stream is paused ends when the stream stops. (The checks that nothing
-    // returned before the pause ended look after a wait far longer than the time-out: on a slow
-    // machine they may look too early and pass, never fail.)
-    void pausedStreamEndsItsRequestsWhenTheTestSays()
+    // A paused stream makes no frame until the pause ends; a frame request held by its delay
+    // ("<S>::GetFrame.delay_ms" -1) looks for a frame only once the value changes. (The check
+    // that the held request has not returned looks after a wait: on a slow machine it may look
+    // too early and pass, never fail.)
+    void pausedStreamAndHeldRequestGoOnWhenTheTestSays()
     {
         ZelSim::Reset();
         ZelSim::SetJournaling(true);
         ZelSim::SetValue("stream.paused", 1LL);
-        ZelSim::SetValue("stream.fps", 0.01); // frame 1 as the stream goes on, frame 2 100 s later
+        ZelSim::SetValue("stream.fps", 0.01); // frame 1 once the pause ends, frame 2 100 s later
         auto stream = depth();
         stream->SetFrameTimeout(1);
         stream->Start("");
@@ -499,22 +498,20 @@ namespace
             const int code = static_cast<int>(stream->GetFrame(frame, 0));
             return std::make_pair(code, frame ? frame->FrameIndex : 0u);
         };
-        auto timedOut = std::async(std::launch::async, request);
-        CHECK(WaitUntil([] { return journaled("CDepthStream::GetFrame") == 1; }));
-        CHECK(timedOut.wait_for(100ms) == std::future_status::timeout);
+        CHECK(request() == std::make_pair(0x050003E8, 0u));
         CHECK(ZelSim::Live("frame") == 0);
         ZelSim::ClearValue("stream.paused");
-        CHECK(timedOut.get() == std::make_pair(0x050003E8, 0u));
         stream->SetFrameTimeout(30000);
         CHECK(request() == std::make_pair(0, 1u));
 
-        ZelSim::SetValue("stream.paused", 1LL);
+        ZelSim::SetValue("CDepthStream::GetFrame.delay_ms", -1LL);
         stream->SetFrameTimeout(1);
-        auto stopped = std::async(std::launch::async, request);
+        auto held = std::async(std::launch::async, request);
         CHECK(WaitUntil([] { return journaled("CDepthStream::GetFrame") == 3; }));
-        CHECK(stopped.wait_for(100ms) == std::future_status::timeout);
-        CHECK(ok(stream->Stop()));
-        CHECK(stopped.get() == std::make_pair(0x050003E9, 0u));
+        CHECK(held.wait_for(100ms) == std::future_status::timeout);
+        ZelSim::SetValue("CDepthStream::GetFrame.delay_ms", 0LL);
+        CHECK(held.get() == std::make_pair(0x050003E8, 0u));
+        stream->Stop();
         ZelSim::Reset();
     }
 
@@ -585,7 +582,7 @@ int main()
     journalRecordsOnlyWhileOnInTheOrderOfTheCalls();
     scriptingWorksWithTheJournalOff();
     injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame();
-    pausedStreamEndsItsRequestsWhenTheTestSays();
+    pausedStreamAndHeldRequestGoOnWhenTheTestSays();
     negativeDelayHoldsTheOperationUntilTheValueChanges();
     std::printf("%s\n", ::ZelTest::Failures() ? "stand-in stream tests FAILED" : "stand-in stream tests passed");
     return ::ZelTest::Failures() ? 1 : 0;
