@@ -192,7 +192,8 @@ namespace ZelPy
 
     // "Register" of a stream class (see CallbackTraits for what differs between the kinds). The
     // interpreter lock is released while the SDK registers: the SDK waits for a callback in
-    // flight, which may be waiting for the lock.
+    // flight, which may be waiting for the lock. The holder then mirrors what the SDK did, and
+    // only after that does a signal handler's exception come out.
     template <class StreamPy>
     auto RegisterStreamCallback(StreamPy& self, StreamCallable<StreamPy> callback, SourcePlace place)
         -> std::conditional_t<CallbackTraits<StreamPy>::kRefusal == ERefusal::eReturn, CZelErrorPy, void>
@@ -215,12 +216,13 @@ namespace ZelPy
         typename Stream::CallbackFunction function;
         if (registering)
             function = StreamCallBack<StreamPy>;
-        const ZelDev::CZelError result =
-            WithoutGil([&handle, &function] { return handle->Register(std::move(function), 0); });
+        const ZelDev::CZelError result = WithoutGilDeferringSignals(
+            [&handle, &function] { return handle->Register(std::move(function), 0); });
         const bool refused = static_cast<int>(result) != 0;
 
         if (!registering || !refused)
             Traits::Holder().Set(std::move(callback));
+        RaisePendingSignals();
         if constexpr (returns)
             return CZelErrorPy(result);
         else if (refused && (registering || Traits::kRefusal == ERefusal::eRaiseAlsoOnUnregister))

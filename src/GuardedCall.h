@@ -45,14 +45,40 @@ namespace ZelPy
             throw pybind11::value_error("embedded null byte");
     }
 
+    // Runs the Python signal handlers whose signals arrived meanwhile, and raises the exception
+    // one of them raised. Called with the interpreter lock held, after an SDK call made with the
+    // lock released: a handler's exception (KeyboardInterrupt from Ctrl-C, a SIGTERM handler's
+    // SystemExit, a watchdog's own) then comes out of the operation that waited, as it does out of
+    // Python's own waits, and not at the caller's next bytecode (inside its `except` clause for
+    // the SDK's refusal, say). Off the main thread, and when no signal has arrived, it costs one
+    // flag read.
+    inline void RaisePendingSignals()
+    {
+        if (PyErr_CheckSignals() != 0)
+            throw pybind11::error_already_set();
+    }
+
     // Runs an SDK call that may wait for an SDK thread (which may itself be waiting for the
-    // interpreter lock to deliver a callback) with the interpreter lock released.
+    // interpreter lock to deliver a callback) with the interpreter lock released, and gives its
+    // result without looking at signals: for an operation that first mirrors what the SDK did
+    // (a callable registered, records written back) and then calls RaisePendingSignals itself.
     // (A Python thread that comes back while the interpreter exits does not return to Python:
     // InterpreterGate.h.)
     template <typename Call>
-    auto WithoutGil(Call&& call) -> decltype(call())
+    auto WithoutGilDeferringSignals(Call&& call) -> decltype(call())
     {
         const CGilRelease release;
         return call();
+    }
+
+    // The same, and then the pending signal handlers run: a handler's exception is raised
+    // instead of giving the SDK's result. Whatever the call obtained and left in the caller's
+    // locals (a frame, a buffer) is released as the exception unwinds them.
+    template <typename Call>
+    auto WithoutGil(Call&& call) -> decltype(call())
+    {
+        auto result = WithoutGilDeferringSignals(call);
+        RaisePendingSignals();
+        return result;
     }
 }

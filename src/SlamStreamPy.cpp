@@ -119,13 +119,16 @@ CSlamMapPairPy CSlamMapPy::GetCurrent() const
 // --- stream ----------------------------------------------------------------------------------------
 
 // The SDK initialises on a copy of the caller's record with the interpreter lock released; what
-// it wrote is copied back, also when it refused.
+// it wrote is copied back, also when it refused, and also before a signal handler's exception is
+// raised.
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second)
 {
     ZEL_KIND_GUARD();
     ZelDev::Slam::CTransformationsParams copy = params;
-    const ZelDev::CZelError result = ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); });
+    const ZelDev::CZelError result =
+        ZelPy::WithoutGilDeferringSignals([&] { return mStream->Init(copy, first, second); });
     params = copy;
+    ZelPy::RaisePendingSignals();
     ZEL_KIND_CHECK(result);
 }
 

@@ -42,6 +42,8 @@ public:
     explicit CBaseStreamPy(std::shared_ptr<Stream> stream) : mStream(std::move(stream)) {}
     CBaseStreamPy(const CBaseStreamPy& other) = default;
     CBaseStreamPy& operator=(const CBaseStreamPy&) = delete;
+    // Cannot raise: a signal handler whose signal arrives while the drop has let go of the
+    // interpreter lock stays pending, and runs at the next bytecode, as after any deallocator.
     virtual ~CBaseStreamPy() { ZelPy::DropShare(mStream); }
 
     void Init()
@@ -139,7 +141,9 @@ public:
         this->Base().SetFrameTimeout(timeout);
     }
 
-    // A frame request that succeeds without a frame gives a frame object without a frame.
+    // A frame request that succeeds without a frame gives a frame object without a frame. The
+    // wait ends when the SDK returns (with a frame, its time-out, or a stop); a signal handler's
+    // exception then comes out, and a frame obtained is released.
     FramePy GetFrame()
     {
         std::shared_ptr<const Frame> frame;

@@ -112,13 +112,15 @@ namespace
 
     // Replaces the stream kept in a slot and wraps the new one. The wrapper is made before the
     // previous stream is let go: letting go may release the interpreter lock, and another thread
-    // may then put its own stream into the slot.
+    // may then put its own stream into the slot. A signal handler's exception raised once the
+    // lock is back comes out of the factory; the new stream stays in the slot.
     template <typename StreamPy, typename Stream>
     StreamPy Keep(std::shared_ptr<Stream>& slot, std::shared_ptr<Stream> created)
     {
         StreamPy wrapped(created);
         std::shared_ptr<Stream> previous = std::exchange(slot, std::move(created));
         ZelPy::DropShare(previous);
+        ZelPy::RaisePendingSignals();
         return wrapped;
     }
 }
@@ -139,6 +141,8 @@ CZelSensorPy::CZelSensorPy(std::shared_ptr<ZelDev::CZelSensor> sensor)
 
 CZelSensorPy::CZelSensorPy(std::shared_ptr<ZelDev::CZelSensorExt> sensor) : mSensor(std::move(sensor)) {}
 
+// A destructor cannot raise: a signal handler whose signal arrives while the drops have let go of
+// the interpreter lock stays pending, and runs at the next bytecode, as after any deallocator.
 CZelSensorPy::~CZelSensorPy() { mStreams.Release(mSensor); }
 
 // Lifecycle.
@@ -204,14 +208,22 @@ void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes, CHwIn
     Start(channelSizes, channelControls);
 }
 
+// The sizes the SDK reports on success go into the caller's map before a signal handler's
+// exception is raised: the sensor has started.
 void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes,
                          std::map<unsigned int, ZelDev::CChannelControlParams>& channelControls)
 {
     ZEL_SENSOR_GUARD();
     std::map<unsigned int, ZelDev::CPoint2D> sizes;
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mSensor->Start(sizes, channelControls); }), "err");
-    for (const auto& [key, size] : sizes)
-        channelSizes.insert_or_assign(key, CPoint2DPy(size));
+    const ZelDev::CZelError result =
+        ZelPy::WithoutGilDeferringSignals([&] { return mSensor->Start(sizes, channelControls); });
+    if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
+    {
+        for (const auto& [key, size] : sizes)
+            channelSizes.insert_or_assign(key, CPoint2DPy(size));
+    }
+    ZelPy::RaisePendingSignals();
+    ZEL_CHECK(result, "err");
 }
 
 ZelDev::EConnectionState CZelSensorPy::ConnectionState() const
@@ -435,13 +447,17 @@ ZEL_SENSOR_INJECT(InjectTrackingImage2FeaturesTrackingStream, CFeaturesTrackingF
 void CZelSensorPy::Register(ConnectionCallable callback)
 {
     ZEL_SENSOR_GUARD();
-    // The SDK waits for a call in flight, which may be waiting for the interpreter lock.
-    ZEL_CHECK(ZelPy::WithoutGil([this] {
-                  return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
-                      &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
-              }),
-              "err");
-    ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
+    // The SDK waits for a call in flight, which may be waiting for the interpreter lock. The
+    // holder takes the callable once the SDK has accepted the registration, and only then does a
+    // signal handler's exception or the SDK's refusal come out.
+    const ZelDev::CZelError result = ZelPy::WithoutGilDeferringSignals([this] {
+        return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
+            &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
+    });
+    if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
+        ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
+    ZelPy::RaisePendingSignals();
+    ZEL_CHECK(result, "err");
 }
 
 // Stream factories. Each refuses a sensor object without SDK sensor, then keeps what the SDK

@@ -275,9 +275,11 @@ def test_stop_from_another_thread_ends_a_waiting_frame_request():
 
 def test_ctrl_c_during_a_frame_request_reaches_python():
     # The request waits in the SDK with the interpreter lock released, for a frame 100 s away or
-    # its time-out of 1 s; Ctrl-C meanwhile must reach Python as KeyboardInterrupt once the
-    # request returns, not be lost. Run apart: the signal goes to the whole process, which
-    # handles it as Python does by default (a process started in the background ignores it).
+    # its time-out; Ctrl-C meanwhile must reach Python as KeyboardInterrupt raised by the request
+    # itself once it returns, so that an `except` around the request catches it. The request is
+    # held before it looks for a frame until Ctrl-C has arrived: its time-out cannot end first.
+    # Run apart: the signal goes to the whole process, which handles it as Python does by default
+    # (a process started in the background ignores it).
     run_script("""
         import os, signal, threading, time
         import ZelSimControl as sim
@@ -289,23 +291,28 @@ def test_ctrl_c_during_a_frame_request_reaches_python():
         stream.SetFrameTimeout(1000)
         stream.Start()
         stream.GetFrame()  # the first frame comes at once
+        sim.set_value("CDepthStream::GetFrame.delay_ms", -1)
 
-        def interrupt():  # Ctrl-C once the next request is in the SDK
+        def interrupt():  # Ctrl-C once the next request is in the SDK, then the request goes on
             while len(sim.journal("CDepthStream::GetFrame")) < 2:
                 time.sleep(0.001)
+            # Delivered before kill returns: a signal that a thread sends to its own process, and
+            # does not block, reaches a thread before kill returns.
             os.kill(os.getpid(), signal.SIGINT)
+            sim.set_value("CDepthStream::GetFrame.delay_ms", 0)
 
         threading.Thread(target=interrupt, daemon=True).start()
-        ended = []
         try:
-            while True:
-                try:
-                    stream.GetFrame()
-                except RuntimeError as error:
-                    ended.append(str(error))
+            try:
+                stream.GetFrame()
+                where = "nowhere: the request returned a frame"
+            except KeyboardInterrupt:
+                where = "the request"
+            except RuntimeError as error:
+                where = "nowhere: the request failed with " + str(error)
         except KeyboardInterrupt:
-            pass
-        assert all("0x50003e8" in text for text in ended), ended  # only time-outs
+            where = "after the request"
+        assert where == "the request", where
         stream.Stop()
         print("ok")
     """, timeout=120)

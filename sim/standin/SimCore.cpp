@@ -1,11 +1,13 @@
 #include "SimCore.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "SimJournalHook.h"
 
@@ -44,6 +46,8 @@ namespace ZelSim
         std::atomic<bool> gJournaling{false};
         // Whether any failure or empty result is scripted; kept under the state's lock.
         std::atomic<bool> gScripted{false};
+        // Counts the changes of the values; changed under the state's lock.
+        std::atomic<uint64_t> gValuesVersion{1};
 
         void NoteScripted(const State& s)
         {
@@ -168,6 +172,7 @@ namespace ZelSim
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.values[key] = std::move(value);
+        gValuesVersion.fetch_add(1);
     }
 
     void ClearValue(const std::string& key)
@@ -176,6 +181,7 @@ namespace ZelSim
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.values.erase(key);
+        gValuesVersion.fetch_add(1);
     }
 
     void Reset()
@@ -187,6 +193,7 @@ namespace ZelSim
         s.values.clear();
         s.journal.clear();
         NoteScripted(s);
+        gValuesVersion.fetch_add(1);
     }
 
     bool GetValue(const std::string& key, Value& out)
@@ -242,6 +249,20 @@ namespace ZelSim
         if (auto p = std::get_if<std::vector<double>>(&v))
             return *p;
         return fallback;
+    }
+
+    uint64_t ValuesVersion() { return gValuesVersion.load(); }
+
+    void TakeTime(const std::string& key)
+    {
+        long long ms = GetInt(key, 0);
+        while (ms < 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ms = GetInt(key, 0);
+        }
+        if (ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
 
     std::vector<JournalEntry> Journal()

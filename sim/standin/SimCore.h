@@ -103,6 +103,39 @@ namespace ZelSim
     std::string GetString(const std::string& key, const std::string& fallback);
     std::vector<double> GetList(const std::string& key, const std::vector<double>& fallback);
 
+    // Changes whenever a value is set or cleared (never 0).
+    uint64_t ValuesVersion();
+
+    // A number value read live, as often as a frame is made or requested: looked up again only
+    // after some value was set or cleared since the last read. Used by one thread at a time; the
+    // key outlives it.
+    class LiveInt
+    {
+    public:
+        LiveInt(const std::string& key, long long fallback) : mKey(&key), mFallback(fallback) {}
+        long long Get()
+        {
+            const uint64_t version = ValuesVersion();
+            if (version != mVersion)
+            {
+                mValue = GetInt(*mKey, mFallback);
+                mVersion = version;
+            }
+            return mValue;
+        }
+
+    private:
+        const std::string* mKey;
+        long long mFallback;
+        long long mValue = 0;
+        uint64_t mVersion = 0;
+    };
+
+    // The time an operation takes to answer: the number value `key` in milliseconds (unset: none).
+    // A negative value holds the operation until the value is set otherwise or cleared (read every
+    // millisecond), so that a test decides when the device answers.
+    void TakeTime(const std::string& key);
+
     std::vector<JournalEntry> Journal();
     void ClearJournal();
 

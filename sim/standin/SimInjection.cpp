@@ -11,7 +11,8 @@
 // the buffer] (the CRC as zlib computes it, in decimal), or ["none"] for an empty handle. A data
 // size beyond the buffer of a frame the stream made is journaled with the CRC "overrun" and no
 // byte outside the buffer is read. The stream keeps no injected frame. It takes
-// "CInjectionStream::InjectFrame.delay_ms" milliseconds (default 0) to answer.
+// "CInjectionStream::InjectFrame.delay_ms" milliseconds (default 0) to answer; a negative value
+// holds it until the value is set otherwise or cleared.
 // Live counter: "frame" (each frame the stream made, while any share of it exists).
 #include <array>
 
@@ -105,7 +106,7 @@ namespace ZelSim
         CZelError InjectFrame(std::shared_ptr<ZelDev::CImageFrame> frame) override
         {
             CZelError e = Call(Op("InjectFrame"), DescribeInjectedFrame(frame));
-            std::this_thread::sleep_for(std::chrono::milliseconds(GetInt(Op("InjectFrame.delay_ms"), 0)));
+            TakeTime(Op("InjectFrame.delay_ms"));
             return e;
         }
     };

@@ -31,7 +31,8 @@
 // (4294967295), and into extended ones the calibration folder "factory" when the caller gave
 // none; into the network parameters the network "default" when the caller named none.
 // "CZelSensorExt::<operation>.delay_ms" makes Connect, Disconnect, Init, Start, Terminate or
-// Reset take that long (the device is slow to answer), whether they succeed or fail.
+// Reset take that long (the device is slow to answer), whether they succeed or fail; a negative
+// value holds the operation until the value is set otherwise or cleared.
 //
 // Connection-state calls run on the sensor's own event thread; the operation that causes one
 // waits until it has returned. Register returns once no call of the function it replaces is

@@ -1,8 +1,5 @@
 // The stand-in sensor's state machine, connection, connection-state callback and stream
 // factories (SimSensor.h describes them).
-#include <chrono>
-#include <thread>
-
 #include "SimSensorImpl.h"
 
 namespace ZelSim::Sensor
@@ -226,9 +223,7 @@ namespace ZelSim::Sensor
     {
         // The device takes its time to answer, also when it refuses.
         CZelError error = ZelSim::Call(op, std::move(args));
-        long long delay = ZelSim::GetInt(op + ".delay_ms", 0);
-        if (delay > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ZelSim::TakeTime(op + ".delay_ms");
         return error;
     }
 

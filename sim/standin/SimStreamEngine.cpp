@@ -7,9 +7,13 @@ namespace ZelSim
 {
     namespace
     {
+        // Read live (SimStreamEngine.h). Never destroyed: a delivery thread may outlive the
+        // process's static objects.
+        const std::string& kPaused = *new std::string("stream.paused");
+
         const KeyDeclaration kSettingKeys(KeyKind::Value,
                                           {"stream.fps", "stream.flood", "frame.width", "frame.height", "frame.format",
-                                           "callback.release_delay_ms"});
+                                           "callback.release_delay_ms", kPaused});
     }
 
     void Engine::Start()
@@ -80,8 +84,17 @@ namespace ZelSim
         // The frame the newest one replaced: made into the next frame once nobody else holds it,
         // and otherwise let go here rather than by the last request that returned it.
         std::shared_ptr<const ZelDev::CBaseFrame> spare;
+        LiveInt paused(kPaused, 0);
         while (true)
         {
+            // Paused: no frame is made until the pause ends or the run does.
+            while (paused.Get() != 0 && mGeneration.load() == generation)
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mChanged.wait_for(lock, std::chrono::milliseconds(1), [&] { return mGeneration != generation; });
+            }
+            if (mGeneration.load() != generation)
+                break;
             const uint32_t index = ++mFrameCount;
             auto frame = mProduce(index, settings, std::move(spare));
             spare = frame;

@@ -13,6 +13,8 @@
 //                   pixel follow the format (SimImageFormats.h; 2 for a number that is no pixel
 //                   format)
 //   "frame.<Member>"  overrides a metadata member of every frame (SimFrames.h)
+//   "stream.paused" read live, not only at the start: while it is a number other than 0, no
+//                   started stream makes a new frame (a test decides when the next one comes)
 //   "callback.release_delay_ms"  above 0: a thread that needs the interpreter lock for a stream
 //                   it no longer holds. After each call of the callback the delivery thread keeps
 //                   its share of the stream that long, lets go of it and, unless that was the
@@ -26,9 +28,12 @@
 // (value "<S>::ChannelID(text).id": the text it fills, also when scripted to fail; default the
 // streamer name), "<S>::ChannelID(number)" (value "<S>::ChannelID(number).id"; default the
 // channel the stream was created with, 0 for 0xFFFFFFFF), "<S>::SetFrameTimeout" [ms],
-// "<S>::Record" / "<S>::Snapshot" [path, options, count].
+// "<S>::Record" / "<S>::Snapshot" [path, options, count]. "<S>::Init", "::Start", "::Stop" and
+// "::Terminate" take "<S>::<operation>.delay_ms" after the journal entry and before they act
+// (TakeTime, SimCore.h: a negative value holds the operation until the value changes).
 // Of every stream that delivers frames: "<S>::GetFrame" [flags] (empty: success without a
-// frame), "<S>::Register" [set|empty, flags]; not journaled, scripted per delivery:
+// frame; it takes "<S>::GetFrame.delay_ms", read live, after the journal entry and before it
+// looks for a frame), "<S>::Register" [set|empty, flags]; not journaled, scripted per delivery:
 // "<S>::Callback" (a failure: the callback receives that error; empty: it receives no frame).
 // Shared by some kinds: "<S>::SetCroppingROI" [first, second], "<S>::Start(flag)" [flag], and the
 // depth filters' "<S>::Get<Filter>" / "<S>::Set<Filter>" (DisparityParams, TemporalFilterParams,
@@ -246,7 +251,11 @@ namespace ZelSim
             return {"Init", "Start", "Stop", "Terminate", "State", "ChannelID(text)", "ChannelID(number)",
                     "SetFrameTimeout", "Record", "Snapshot"};
         }
-        static Args Values() { return {"State.state", "ChannelID(text).id", "ChannelID(number).id"}; }
+        static Args Values()
+        {
+            return {"State.state",   "ChannelID(text).id", "ChannelID(number).id", "Init.delay_ms",
+                    "Start.delay_ms", "Stop.delay_ms",      "Terminate.delay_ms"};
+        }
 
         explicit SimBaseStream(const StreamOrigin& origin, Engine::Produce produce = nullptr)
             : mOrigin(origin), mEngine(std::make_shared<Engine>(Kind<Stream>::kFormat, produce))
@@ -313,13 +322,17 @@ namespace ZelSim
     protected:
         static std::string Op(const char* name) { return std::string(Kind<Stream>::kName) + "::" + name; }
 
-        // Journals the operation and, unless it is scripted to fail, acts.
+        // Journals the operation and, unless it is scripted to fail, takes the time
+        // "<S>::<name>.delay_ms" says and acts.
         template <typename Action>
         CZelError Act(const char* name, Args args, Action action)
         {
             CZelError e = Call(Op(name), std::move(args));
             if (!Failed(e))
+            {
+                TakeTime(Op(name) + ".delay_ms");
                 action();
+            }
             return e;
         }
 
@@ -367,6 +380,7 @@ namespace ZelSim
         using Base = SimBaseStream<Stream>;
 
         static Args Operations() { return Joined(Base::Operations(), {"GetFrame", "Register", "Callback"}); }
+        static Args Values() { return Joined(Base::Values(), {"GetFrame.delay_ms"}); }
 
         explicit SimFrameStream(const StreamOrigin& origin) : Base(origin, &MakeFrame<Stream>) {}
         // Stopped before the members go: a delivery that lets go of its share of the stream
@@ -389,6 +403,7 @@ namespace ZelSim
         {
             // Never destroyed: a stream that outlives the process's static objects may still be polled.
             static const std::string& op = *new std::string(Base::Op("GetFrame"));
+            static const std::string& delayKey = *new std::string(Base::Op("GetFrame.delay_ms"));
             CZelError e = CallDescribed(op, [flags] { return Args{Arg(flags)}; });
             if (Failed(e))
                 return e;
@@ -397,6 +412,10 @@ namespace ZelSim
                 frame.reset();
                 return e;
             }
+            // Read on every request: looked up only after a value changed.
+            static thread_local LiveInt delay(delayKey, 0);
+            if (delay.Get() != 0)
+                TakeTime(delayKey);
             return this->mEngine->Poll(frame);
         }
 

@@ -3,8 +3,9 @@
 // flight, that a callback may stop or drop its own stream, what a delivery thread that lets go of
 // its share of the stream does, that frames keep their pixels (also while a flooding stream
 // reuses the frames nobody holds), that a restarted stream gives frames of its new run only, what
-// the injection stream reports of the frames it takes, and the journal and scripting the other
-// tests read and drive.
+// the injection stream reports of the frames it takes, the journal and scripting the other
+// tests read and drive, and the pause and the held operations with which they decide when a
+// wait ends.
 //
 // Every check waits for what it checks (ZelTest::WaitUntil): none counts what happened within a
 // fixed time, so that the tests pass on one core, under load and under a sanitizer alike.
@@ -481,6 +482,67 @@ namespace
         ZelSim::SetJournaling(true);
     }
 
+    // How many calls of `op` the journal holds.
+    size_t journaled(const std::string& op)
+    {
+        const auto journal = ZelSim::Journal();
+        return static_cast<size_t>(
+            std::count_if(journal.begin(), journal.end(), [&](const ZelSim::JournalEntry& e) { return e.op == op; }));
+    }
+
+    // A paused stream makes no frame until the pause ends; a frame request held by its delay
+    // ("<S>::GetFrame.delay_ms" -1) looks for a frame only once the value changes. (The check
+    // that the held request has not returned looks after a wait: on a slow machine it may look
+    // too early and pass, never fail.)
+    void pausedStreamAndHeldRequestGoOnWhenTheTestSays()
+    {
+        ZelSim::Reset();
+        ZelSim::SetJournaling(true);
+        ZelSim::SetValue("stream.paused", 1LL);
+        ZelSim::SetValue("stream.fps", 0.01); // frame 1 once the pause ends, frame 2 100 s later
+        auto stream = depth();
+        stream->SetFrameTimeout(1);
+        stream->Start("");
+        auto request = [&stream] {
+            std::shared_ptr<const CImageFrame> frame;
+            const int code = static_cast<int>(stream->GetFrame(frame, 0));
+            return std::make_pair(code, frame ? frame->FrameIndex : 0u);
+        };
+        CHECK(request() == std::make_pair(0x050003E8, 0u));
+        CHECK(ZelSim::Live("frame") == 0);
+        ZelSim::ClearValue("stream.paused");
+        stream->SetFrameTimeout(30000);
+        CHECK(request() == std::make_pair(0, 1u));
+
+        ZelSim::SetValue("CDepthStream::GetFrame.delay_ms", -1LL);
+        stream->SetFrameTimeout(1);
+        auto held = std::async(std::launch::async, request);
+        CHECK(WaitUntil([] { return journaled("CDepthStream::GetFrame") == 3; }));
+        CHECK(held.wait_for(100ms) == std::future_status::timeout);
+        ZelSim::SetValue("CDepthStream::GetFrame.delay_ms", 0LL);
+        CHECK(held.get() == std::make_pair(0x050003E8, 0u));
+        stream->Stop();
+        ZelSim::Reset();
+    }
+
+    // A negative delay holds the operation until the value changes; the operation then acts.
+    void negativeDelayHoldsTheOperationUntilTheValueChanges()
+    {
+        ZelSim::Reset();
+        ZelSim::SetJournaling(true);
+        ZelSim::SetValue("CDepthStream::Start.delay_ms", -1LL);
+        auto stream = depth();
+        auto start = std::async(std::launch::async, [&stream] { return stream->Start(""); });
+        CHECK(WaitUntil([] { return journaled("CDepthStream::Start") == 1; }));
+        CHECK(start.wait_for(100ms) == std::future_status::timeout);
+        CHECK(stream->State() != eStarted);
+        ZelSim::SetValue("CDepthStream::Start.delay_ms", 0LL);
+        CHECK(ok(start.get()));
+        CHECK(stream->State() == eStarted);
+        stream->Stop();
+        ZelSim::Reset();
+    }
+
     // What the injection stream journals is what the tests compare with the file's pixels.
     void injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame()
     {
@@ -530,6 +592,8 @@ int main()
     journalRecordsOnlyWhileOnInTheOrderOfTheCalls();
     scriptingWorksWithTheJournalOff();
     injectionStreamJournalsWhatItTakesAndNeverReadsPastAFrame();
+    pausedStreamAndHeldRequestGoOnWhenTheTestSays();
+    negativeDelayHoldsTheOperationUntilTheValueChanges();
     std::printf("%s\n", ::ZelTest::Failures() ? "stand-in stream tests FAILED" : "stand-in stream tests passed");
     return ::ZelTest::Failures() ? 1 : 0;
 }

@@ -1,0 +1,232 @@
+"""A Python signal handler that raises while an operation waits for the device (with the
+interpreter lock released): its exception comes out of that operation once the device returns, as
+it does out of Python's own waits; what the device did stands, and the object stays usable.
+
+Each scenario runs in a process of its own (signals, and a wait that might never end), with a
+handler that raises an exception class of its own (SIGALRM) or with SIGINT sent by another process
+to Python's default handler (KeyboardInterrupt). tests/pending_signal.py makes the order certain:
+the signal arrives while the call waits in the SDK, and the wait ends only after that."""
+import textwrap
+
+import pytest
+
+from child_process import run_script
+
+SIGNALS = ["alarm", "sigint"]
+
+PRELUDE = """
+import gc, os, threading, weakref
+import numpy as np
+import ZelSimControl as sim
+import ZelStreamsPyth as zel
+from pending_signal import PendingSignal, journaled
+from stream_kinds import create, sensor
+signals = PendingSignal({kind!r})
+"""
+
+
+def run(kind, body, **values):
+    """Runs `body` (with `values` filled in) after the prelude, in a process of its own."""
+    script = PRELUDE.format(kind=kind) + textwrap.dedent(body).format(**values) + "\nprint('ok')\n"
+    run_script(script, timeout=180)
+
+
+# How the frame request's wait ends once the signal has arrived: (frame time-out, what holds the
+# request, what ends its wait, what the stream needs before it gives frames again). The stream
+# makes no frame until the test lifts the pause ("stream.paused"); for the time-out, the request
+# waits before it looks for a frame until the test lets it ("<S>::GetFrame.delay_ms" -1).
+DELAY = "'CDepthStream::GetFrame.delay_ms'"
+ENDINGS = {
+    "time-out": (1, f"sim.set_value({DELAY}, -1)", f"sim.set_value({DELAY}, 0)", "sim.clear_value('stream.paused')"),
+    "stop": (600000, "", "stream.Stop()", "sim.clear_value('stream.paused'); stream.Start()"),
+    "frame": (600000, "", "sim.clear_value('stream.paused')", ""),
+}
+
+
+@pytest.mark.parametrize("ending", ENDINGS)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_the_handlers_exception_comes_out_of_the_frame_request(kind, ending):
+    timeout, hold, end, restart = ENDINGS[ending]
+    run(kind, """
+        sim.set_value("frame.width", 8)
+        sim.set_value("frame.height", 4)
+        sim.set_value("stream.paused", 1)
+        stream = create(sensor(), "DepthS")
+        stream.SetFrameTimeout({timeout})
+        stream.Start()
+        {hold}
+        where = signals.during("CDepthStream::GetFrame", lambda: {end}, zel.DepthS.GetFrame, stream)
+        assert where == ("the call", 1), where
+        {restart}
+        stream.SetFrameTimeout(60000)
+        assert stream.GetFrame().FrameIndex >= 1
+        stream.Stop()
+        del stream
+        gc.collect()
+        # No frame or stream is left over (a frame the interrupted request obtained included).
+        assert (sim.live("frame"), sim.live("stream")) == (0, 0), (sim.live("frame"), sim.live("stream"))
+    """, timeout=timeout, hold=hold, end=end, restart=restart)
+
+
+# Lifecycle operations that the device answers only when the test lets it ("<op>.delay_ms" -1):
+# (setup of `target`, SDK operation, the operation as called, its further arguments, what the
+# device did, which must stand, and a use of the object afterwards).
+LIFECYCLE = {
+    "stream Init": ("target = create(sensor(), 'ImageS')", "CImageStream::Init", "zel.ImageS.Init", "",
+                    "target.State == zel.EStreamState.Initialized",
+                    "target.Start(); assert target.GetFrame().FrameIndex >= 1; target.Stop()"),
+    "stream Start": ("target = create(sensor(), 'DepthS')", "CDepthStream::Start", "zel.DepthS.Start", "",
+                     "target.State == zel.EStreamState.Started",
+                     "assert target.GetFrame().FrameIndex >= 1; target.Stop()"),
+    "stream Stop": ("target = create(sensor(), 'DepthS'); target.Start()", "CDepthStream::Stop", "zel.DepthS.Stop",
+                    "", "target.State == zel.EStreamState.Initialized",
+                    "target.Start(); assert target.GetFrame().FrameIndex >= 1; target.Stop()"),
+    "sensor Connect": ("target = zel.ZelSensor('sim')", "CZelSensorExt::Connect", "zel.ZelSensor.Connect", "",
+                       "target.ConnectionState == zel.ZelSensor.EConnectionState.Connected",
+                       "target.Init(); assert target.State == zel.ZelSensor.Initialized"),
+    "sensor Init": ("target = zel.ZelSensor('sim'); target.Connect()", "CZelSensorExt::Init",
+                    "zel.ZelSensor.Init", "", "target.State == zel.ZelSensor.Initialized",
+                    "target.Start(); assert target.State == zel.ZelSensor.Started"),
+    "sensor Start": ("target = zel.ZelSensor('sim'); target.Connect(); target.Init()", "CZelSensorExt::Start",
+                     "zel.ZelSensor.Start", "", "target.State == zel.ZelSensor.Started",
+                     "target.Terminate(); assert target.State == zel.ZelSensor.Uninitialized"),
+    # The sizes the device reported are written into the caller's map before the exception.
+    "sensor Start with channel sizes": (
+        "target = zel.ZelSensor('sim'); target.Connect(); target.Init(); sizes = zel.MapUintPoint()",
+        "CZelSensorExt::Start", "zel.ZelSensor.Start", ", sizes, zel.HwInformation()",
+        "target.State == zel.ZelSensor.Started and "
+        "{k: (sizes[k].x, sizes[k].y) for k in sizes} == {1: (1280, 800), 3: (640, 480)}",
+        "target.Terminate(); assert target.State == zel.ZelSensor.Uninitialized"),
+    "sensor Terminate": ("target = zel.ZelSensor('sim'); target.Connect(); target.Init(); target.Start()",
+                         "CZelSensorExt::Terminate", "zel.ZelSensor.Terminate", "",
+                         "target.State == zel.ZelSensor.Uninitialized",
+                         "target.Init(); assert target.State == zel.ZelSensor.Initialized"),
+}
+
+
+@pytest.mark.parametrize("case", LIFECYCLE)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_the_handlers_exception_comes_out_of_a_lifecycle_step_which_stands(kind, case):
+    setup, op, method, arguments, done, use = LIFECYCLE[case]
+    run(kind, """
+        sim.set_value("frame.width", 8)
+        sim.set_value("frame.height", 4)
+        {setup}
+        sim.set_value("{op}.delay_ms", -1)
+        where = signals.during("{op}", lambda: sim.set_value("{op}.delay_ms", 0), {method}, target{arguments})
+        assert where == ("the call", 1), where
+        assert {done}
+        {use}
+        del target
+        gc.collect()
+        assert (sim.live("frame"), sim.live("stream"), sim.live("sensor")) == (0, 0, 0)
+    """, setup=setup, op=op, method=method, arguments=arguments, done=done, use=use)
+
+
+# "Register" while the callable it replaces is running (it blocks until the test releases it):
+# the device waits for that call, and the handler's exception comes out once the holder mirrors
+# what the device did. (setup of `target` and the running call, SDK operation, the operation as
+# called, the new callable, what shows that the new one (if any) is called afterwards.)
+STREAM_IN_FLIGHT = """
+target = create(sensor(), "DepthS")
+target.Register(receiver)
+target.Start()
+"""
+SENSOR_IN_FLIGHT = """
+target = zel.ZelSensor("sim")
+target.Register(receiver)
+change = threading.Thread(target=sim.raise_event, args=("sensor.connection", ["5"]))
+change.start()
+"""
+REGISTER = {
+    "stream Register(None)": (STREAM_IN_FLIGHT, "CDepthStream::Register", "zel.DepthS.Register", "None",
+                              "target.SetFrameTimeout(60000); assert target.GetFrame().FrameIndex >= 1"),
+    "stream Register(another)": (STREAM_IN_FLIGHT, "CDepthStream::Register", "zel.DepthS.Register",
+                                 "lambda stream, frame, error: heard.set()", "assert heard.wait(60)"),
+    "sensor Register(None)": (SENSOR_IN_FLIGHT, "CZelSensorExt::Register", "zel.ZelSensor.Register", "None",
+                              "change.join(); target.Register(lambda s, state, e: heard.set()); "
+                              "sim.raise_event('sensor.connection', ['1']); assert heard.is_set()"),
+}
+
+
+@pytest.mark.parametrize("case", REGISTER)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_the_handlers_exception_comes_out_of_register_once_the_holder_mirrors_the_device(kind, case):
+    setup, op, method, callable_, afterwards = REGISTER[case]
+    run(kind, """
+        sim.set_value("frame.width", 8)
+        sim.set_value("frame.height", 4)
+        inside, release, heard = threading.Event(), threading.Event(), threading.Event()
+
+        class Receiver:
+            def __call__(self, *arguments):
+                inside.set()
+                release.wait()
+
+        receiver = Receiver()
+        replaced = weakref.ref(receiver)
+        {setup}
+        del receiver
+        assert inside.wait(60)
+        where = signals.during("{op}", release.set, {method}, target, {callable_})
+        assert where == ("the call", 1), where
+        # The holder let go of the callable replaced, as the device did.
+        gc.collect()
+        assert replaced() is None
+        {afterwards}
+        {method}(target, None)
+        del target
+        gc.collect()
+        assert (sim.live("stream"), sim.live("sensor")) == (0, 0)
+    """, setup=setup.strip(), op=op, method=method, callable_=callable_, afterwards=afterwards)
+
+
+# Inject operations that the device answers only when the test lets it: the frame it made for
+# the call is released, and so is everything else the call obtained.
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_the_handlers_exception_comes_out_of_a_sensor_injection_and_the_frame_made_is_released(kind):
+    run(kind, """
+        op = "CZelSensorExt::InjectStereoImage2DepthStream"
+        target = zel.ZelSensor("sim")
+        pixels = np.arange(12, dtype=np.uint8).reshape(3, 4)
+        frame = zel.ImageF()
+        frames = sim.live("frame")
+        sim.set_value(op + ".delay_ms", -1)
+        where = signals.during(op, lambda: sim.set_value(op + ".delay_ms", 0),
+                               zel.ZelSensor.InjectStereoImage2DepthStream, target, 4, 3, 1, pixels, frame)
+        assert where == ("the call", 1), where
+        assert sim.live("frame") == frames
+        try:
+            frame.Width  # still no frame in it
+        except RuntimeError:
+            pass
+        else:
+            raise AssertionError("the frame object holds a frame")
+        target.InjectStereoImage2DepthStream(4, 3, 1, pixels, frame)
+        assert np.array_equal(np.asarray(frame), pixels)
+    """)
+
+
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_the_handlers_exception_comes_out_of_a_stream_injection_and_what_it_obtained_is_released(kind, tmp_path):
+    run(kind, """
+        sim.set_value("frame.width", 4)
+        sim.set_value("frame.height", 3)
+        depth = create(sensor(), "DepthS")
+        depth.Start()
+        depth.GetFrame().Save({path!r})
+        depth.Stop()
+        del depth
+        gc.collect()
+        op = "CInjectionStream::InjectFrame"
+        target = create(sensor(), "InjectionS")
+        before = (sim.live("frame"), sim.tiff_buffers())
+        sim.set_value(op + ".delay_ms", -1)
+        where = signals.during(op, lambda: sim.set_value(op + ".delay_ms", 0), zel.InjectionS.InjectFrame,
+                               target, {path!r}, 0)
+        assert where == ("the call", 1), where
+        # The frame the stream made for the call and the file's pixels are released.
+        assert (sim.live("frame"), sim.tiff_buffers()) == before
+        target.InjectFrame({path!r}, 0)
+        assert journaled(op) == 2
+    """, path=str(tmp_path / "in.tif"))
