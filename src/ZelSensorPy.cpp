@@ -41,12 +41,14 @@ namespace
     // (CHwInformationPy::Replace). Only then, after the SDK's call, is anything refused: every
     // record keeps what it held, and Init raises BufferError telling how the SDK answered. A view
     // of an entry the SDK describes again never stops Init: that entry is assigned in place.
+    // A signal handler's exception comes out once the records hold what the SDK wrote (or, when
+    // the write-back is refused, in place of the refusal).
     template <typename Init, typename... Records>
     ZelDev::CZelError InitOnCopies(CHwInformationPy& hwInfo, Init init, Records&... records)
     {
         ZelDev::CHwInformation hw = hwInfo.Record();
         std::tuple<Records...> copies(records...);
-        const ZelDev::CZelError result = ZelPy::WithoutGil(
+        const ZelDev::CZelError result = ZelPy::WithoutGilDeferringSignals(
             [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); });
         try
         {
@@ -54,6 +56,7 @@ namespace
         }
         catch (const py::buffer_error& refusal)
         {
+            ZelPy::RaisePendingSignals();
             // The SDK's text is not known to be UTF-8.
             ZelPy::Raise(PyExc_BufferError,
                          "The SDK's Init " + Outcome(result) +
@@ -62,6 +65,7 @@ namespace
                              refusal.what());
         }
         std::tie(records...) = copies;
+        ZelPy::RaisePendingSignals();
         return result;
     }
 

@@ -87,6 +87,12 @@ LIFECYCLE = {
     "sensor Init": ("target = zel.ZelSensor('sim'); target.Connect()", "CZelSensorExt::Init",
                     "zel.ZelSensor.Init", "", "target.State == zel.ZelSensor.Initialized",
                     "target.Start(); assert target.State == zel.ZelSensor.Started"),
+    # The description the device gave is written into the caller's records before the exception.
+    "sensor Init with records": (
+        "target = zel.ZelSensor('sim'); target.Connect(); hw = zel.HwInformation(); device = zel.DeviceParamsExt()",
+        "CZelSensorExt::Init", "zel.ZelSensor.Init", ", hw, device",
+        "target.State == zel.ZelSensor.Initialized and len(hw.Channels) > 0 and device.FPS == 30",
+        "target.Start(); assert target.State == zel.ZelSensor.Started"),
     "sensor Start": ("target = zel.ZelSensor('sim'); target.Connect(); target.Init()", "CZelSensorExt::Start",
                      "zel.ZelSensor.Start", "", "target.State == zel.ZelSensor.Started",
                      "target.Terminate(); assert target.State == zel.ZelSensor.Uninitialized"),
