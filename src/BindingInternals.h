@@ -18,37 +18,37 @@
 // with) and requirements-dev.txt. Moving to another series means reviewing every use in this
 // header against the library's sources.
 //
-// How the internals stay here: four rules, each checked by tests/test_binding_internals.py.
-//   1. This header is the only source of the module that includes the library's headers. Every
-//      other source reaches the library through it, and so reads it before the library.
-//   2. No other source names the library's detail namespace: the word `detail` is nowhere in its
-//      code, neither as written nor as the preprocessor expands it (the library's macros that
-//      declare conversions expand to it).
-//   3. Internals leave this header only as opaque types (KeptClassRecord). What the other sources
-//      call is in ZelPy::Internals, and nothing declared there hands out a type of the detail
-//      namespace: no result, parameter, variable, alias, base or public member, no
-//      using-declaration or using-directive. The helpers whose signatures carry internals are in
-//      pybind11::detail::zel, which rule 2 keeps the other sources from naming. In
-//      pybind11::detail itself this header declares classes only (the conversions), which no
-//      unqualified call finds through its arguments' namespaces.
-//   4. No macro of this header outlives it, but its marker ZEL_BINDING_INTERNALS_FIRST.
+// How the internals stay here, by construction:
+//   - This header is the only source of the module that includes the library's headers. Every
+//     other source reaches the library through it, and so reads it before the library; and no
+//     other source names the library's detail namespace.
+//   - What the other sources call is declared below in ZelPy::Internals before the library's
+//     headers are read, so that no declaration there can name a type of the library's internals:
+//     none is declared yet. None has a deduced type (`auto`) either, which would hand out
+//     whatever its definition returns. The one class among them, KeptClassRecord, keeps its
+//     record as an opaque pointer.
+//   - After the library, this header opens only the library's detail namespace (its conversions,
+//     and pybind11::detail::zel for the helpers whose signatures carry internals), and defines the
+//     names above by their qualified names: the compiler refuses such a definition unless it
+//     matches a declaration above, so none can add a name or change a type.
+//   - No macro of this header outlives it, but its marker ZEL_BINDING_INTERNALS_FIRST.
+// tests/test_binding_internals.py holds the sources to these rules.
 //
 // The conversions. A conversion the library picks by C++ type (a specialisation of type_caster,
 // or PYBIND11_MAKE_OPAQUE) must be declared before any source converts that type: a source that
 // converts it earlier silently takes the library's default, and the module then holds two
-// definitions of one template, which is undefined behaviour, not a build error. Rule 1 puts this
-// header before the library in every source; besides, every source of the module that uses the
-// library includes it first, by name, before any other header of the module, and the headers
-// that use the library include it first too, so that each compiles on its own. Two checks stop
-// the build of a source that reads it late: the #error below, when the binding library came first
+// definitions of one template, which is undefined behaviour, not a build error. Since only this
+// header reads the library, every source that uses the library reads the conversions first;
+// besides, every source of the module that uses the library includes this header first, by name,
+// before any other header of the module, so that each compiles on its own. Two checks stop the
+// build of a source that reads it late: the #error below, when the binding library came first
 // (an include forced by a build option; the build forces none), and those in BindingTypes.h and
 // TextPy.h, when the module's types came first.
 //
-// Layout: the version check; the helpers with internals in their signatures
-// (pybind11::detail::zel): class records, objects, the map views; the names the other sources
-// call (ZelPy::Internals): class records and objects, the callable behind a stored function, the
-// library's set-up, the containers' pieces; then the conversions (in pybind11::detail) and the
-// opaque containers.
+// Layout: the names the other sources call (ZelPy::Internals), declared; the library and the
+// version check; the helpers with internals in their signatures (pybind11::detail::zel): class
+// records, objects, the map views; the definitions of the names above; then the conversions (in
+// pybind11::detail) and the opaque containers.
 #pragma once
 
 #ifdef PYBIND11_VERSION_MAJOR
@@ -57,6 +57,8 @@
 // For the module's headers that name types converted here (BindingTypes.h, TextPy.h), which stop
 // a build in which they come first.
 #define ZEL_BINDING_INTERNALS_FIRST
+
+#include <Python.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -68,6 +70,122 @@
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
+
+// The library's public classes that the declarations below name, declared ahead of the library.
+namespace pybind11
+{
+    class handle;
+    class object;
+    class module_;
+}
+
+// What the other sources call. Each name is defined below, after the library; each definition
+// names the public call it replaces.
+namespace ZelPy::Internals
+{
+    namespace py = pybind11;
+
+    // Class records and objects.
+
+    // A class record as the other sources keep it: they hand it back to HoldsValueOf and never
+    // look inside.
+    class KeptClassRecord
+    {
+        const void* mRecord = nullptr;
+        friend KeptClassRecord ClassRecordOf(py::handle type);
+        friend bool HoldsValueOf(PyObject* object, KeptClassRecord record);
+    };
+
+    // The record of the bound class `type`; empty for a class the library did not bind.
+    inline KeptClassRecord ClassRecordOf(py::handle type);
+
+    // Whether `object` has a place for a value of the class of `record`: its class is that class
+    // or a Python subclass of it, not another bound class (a bound class derived from it keeps a
+    // value of its own class only).
+    inline bool HoldsValueOf(PyObject* object, KeptClassRecord record);
+
+    // Has the class registered for T, just registered, refuse its objects never constructed: one
+    // made by `Cls.__new__(Cls)`, or by a Python subclass that skips the class's __init__, which
+    // has no value. Every method, property accessor and operator then raises the TypeError that
+    // any other object that is not a T gets.
+    template <class T>
+    void RefuseObjectsNeverConstructed();
+
+    // The value of `object`, an object of the class registered for T or of a Python subclass of
+    // it; the TypeError above when the object's constructor never ran.
+    template <class T>
+    const T* ValueOf(PyObject* object);
+
+    // Has the class registered for T, just registered with the holder type Holder, set up its
+    // new objects with the class record kept (instead of looked up for every object).
+    template <class T, class Holder>
+    void SetUpObjectsWithKeptRecord();
+
+    // A new Python object of class T that owns a T made in place from `args`: the value is
+    // neither copied nor moved on its way to Python. Under the interpreter lock.
+    template <class T, class... A>
+    py::object NewObject(A&&... args);
+
+    // The Python callable that `function` was made from, when the library made it from one (a
+    // Python callable passed where a std::function is taken); a null object otherwise.
+    template <class R, class... Args>
+    py::object PythonCallableOf(const std::function<R(Args...)>& function);
+
+    // Sets up the library's process-wide state, before the module is made.
+    inline void SetUpLibrary();
+
+    // The containers (ContainersPy.h): the library's vector and map bindings, taken apart.
+
+    // Whether the library converts T as a bound class (an object of T's Python class, which may
+    // view C++ memory) rather than into a value of Python's own.
+    template <class T>
+    constexpr bool ConvertsAsClass();
+
+    // The name the library gives T in signatures: "int", "str", "list[list[int]]".
+    template <class T>
+    const char* SignatureName();
+
+    // Whether two values of T compare with ==, as the library's vector binding decides it
+    // ("count", "remove", "__contains__", "__eq__").
+    template <class T>
+    constexpr bool IsComparable();
+
+    // Whether the library's table of the live objects of bound classes, by the address of their
+    // value, holds one at `address`.
+    inline bool IsRegisteredAt(const void* address);
+
+    // Whether the table holds an object inside the memory of the `count` elements of `stride`
+    // bytes that start at `first` (an object of a field of an element, which keeps the element's
+    // own object alive, counts too).
+    inline bool AnyRegisteredWithin(const void* first, std::size_t count, std::size_t stride);
+
+    // The members of the library's vector binding that the containers keep as it makes them, in
+    // its order: the copy constructor, == and !=, "count", "remove" and "__contains__", "__repr__",
+    // and the modifiers (construction from an iterable, "append" to "pop", reading a slice,
+    // assignment and deletion by index and slice).
+    template <class Vector, class Class>
+    void DefVectorMembers(Class& cls, const std::string& name);
+
+    // The map binding's "__repr__" (where keys and values print) and its "__setitem__", as the
+    // library makes them.
+    template <class Map, class Class>
+    void DefMapRepr(Class& cls, const std::string& name);
+    template <class Map, class Class>
+    void DefMapAssignment(Class& cls);
+
+    // keys(), values() and items() of the map class `cls`, in that order, iterating through
+    // Parts::Keys, Parts::Values and Parts::Items (each taking the map, returning an iterator).
+    template <class Map, class Parts, class Class>
+    void DefMapViews(Class& cls);
+
+    // Registers the classes of the map views through the module's registration class (Class,
+    // ClassPy.h), module-local and hidden from `scope` like the library's own; and their members,
+    // as the library's map binding defines them.
+    template <template <class, class...> class Class>
+    void DeclareMapViewClasses(py::module_& scope);
+    template <template <class, class...> class Class>
+    void DefMapViewMembers();
+}
 
 // Every header of the library that the module uses: no other source includes one.
 #include <pybind11/functional.h>
@@ -83,7 +201,7 @@ static_assert(PYBIND11_VERSION_HEX >= 0x020D0200 && PYBIND11_VERSION_HEX < 0x020
 #include "StreamKinds.h"
 
 // The helpers whose signatures carry the library's internals, inside its detail namespace, which
-// no other source names: the names of ZelPy::Internals below use them.
+// no other source names: the definitions of the names of ZelPy::Internals below use them.
 namespace pybind11::detail::zel
 {
     // The library's record of a bound class. A class's record lives as long as its Python class,
@@ -198,245 +316,206 @@ namespace pybind11::detail::zel
     }
 }
 
-namespace ZelPy::Internals
+// The definitions of the names the other sources call.
+
+// Replaces: the Python class itself (py::type), the key py::isinstance takes; see HoldsValueOf.
+inline ZelPy::Internals::KeptClassRecord ZelPy::Internals::ClassRecordOf(py::handle type)
 {
-    namespace py = pybind11;
+    KeptClassRecord kept;
+    kept.mRecord = py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(type.ptr()));
+    return kept;
+}
 
-    // A class record as the other sources keep it: they hand it back to HoldsValueOf and never
-    // look inside.
-    class KeptClassRecord
+// Replaces: py::isinstance(object, type), which is true for objects of derived bound classes too.
+inline bool ZelPy::Internals::HoldsValueOf(PyObject* object, KeptClassRecord record)
+{
+    const auto& held = py::detail::all_type_info(Py_TYPE(object));
+    return std::find(held.begin(), held.end(), static_cast<py::detail::zel::ClassRecordPtr>(record.mRecord)) !=
+           held.end();
+}
+
+// Replaces: nothing public; the library has no refusal of such objects (AllocateNoValue).
+template <class T>
+void ZelPy::Internals::RefuseObjectsNeverConstructed()
+{
+    py::detail::zel::ClassRecord<T>()->operator_new = &py::detail::zel::AllocateNoValue<T>;
+}
+
+// Replaces: py::cast<const T*>(object), which looks the class up by C++ type and searches the
+// object's classes for it.
+template <class T>
+const T* ZelPy::Internals::ValueOf(PyObject* object)
+{
+    const void* value = reinterpret_cast<py::detail::instance*>(object)
+                            ->get_value_and_holder(py::detail::zel::RegisteredClass<T>())
+                            .value_ptr();
+    if (value == nullptr)
+        py::detail::zel::RefuseNeverConstructed<T>();
+    return static_cast<const T*>(value);
+}
+
+// Replaces: class_<T>::init_instance, which py::class_ installs (InitInstance).
+template <class T, class Holder>
+void ZelPy::Internals::SetUpObjectsWithKeptRecord()
+{
+    py::detail::zel::ClassRecord<T>()->init_instance = &py::detail::zel::InitInstance<T, Holder>;
+}
+
+// The object is set up as the library's own conversion of an owned pointer does it (value in
+// place, owned, then the class's set-up, which for the module's classes is InitInstance), without
+// that conversion's search of its registered objects for one at the address of the value just
+// allocated, which cannot exist.
+// Replaces: py::cast(new T(args...), py::return_value_policy::take_ownership).
+template <class T, class... A>
+pybind11::object ZelPy::Internals::NewObject(A&&... args)
+{
+    py::detail::zel::ClassRecordPtr record = py::detail::zel::RegisteredClass<T>();
+    std::unique_ptr<T> value(new T(std::forward<A>(args)...));
+    auto object = py::reinterpret_steal<py::object>(py::detail::make_new_instance(record->type));
+    if (!object)
+        throw py::error_already_set();
+    auto* instance = reinterpret_cast<py::detail::instance*>(object.ptr());
+    instance->owned = true;
+    instance->get_value_and_holder(record).value_ptr() = value.release();
+    record->init_instance(instance, nullptr);
+    return object;
+}
+
+// Replaces: py::cast(function), which wraps even such a function in a new Python function that
+// converts its arguments back and forth.
+template <class R, class... Args>
+pybind11::object ZelPy::Internals::PythonCallableOf(const std::function<R(Args...)>& function)
+{
+    using FromPython = py::detail::type_caster_std_function_specializations::func_wrapper<R, Args...>;
+    if (const FromPython* stored = function.template target<FromPython>())
+        return stored->hfunc.f;
+    return py::object();
+}
+
+// Replaces: the first step of PYBIND11_MODULE (PYBIND11_ENSURE_INTERNALS_READY), whose entry the
+// module defines itself to check the interpreter's version first.
+inline void ZelPy::Internals::SetUpLibrary() { py::detail::get_internals(); }
+
+// Replaces: py::type::of<T>(), which answers the same at run time, raising for a type that is not
+// a bound class.
+template <class T>
+constexpr bool ZelPy::Internals::ConvertsAsClass()
+{
+    return std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>;
+}
+
+// Replaces: py::type_id<T>(), which gives the C++ name.
+template <class T>
+const char* ZelPy::Internals::SignatureName()
+{
+    return py::detail::make_caster<T>::name.text;
+}
+
+// Replaces: py::bind_vector's own test, which it makes before defining those.
+template <class T>
+constexpr bool ZelPy::Internals::IsComparable()
+{
+    return py::detail::is_comparable<T>::value;
+}
+
+// Replaces: nothing public; py::cast of a pointer searches the table for an object of that value.
+inline bool ZelPy::Internals::IsRegisteredAt(const void* address)
+{
+    return py::detail::get_internals().registered_instances.count(address) != 0;
+}
+
+// Looks up each element's address, or, where the table is the smaller, looks for any address of
+// the table inside the elements' memory.
+// Replaces: as IsRegisteredAt.
+inline bool ZelPy::Internals::AnyRegisteredWithin(const void* first, std::size_t count, std::size_t stride)
+{
+    const auto& instances = py::detail::get_internals().registered_instances;
+    const auto begin = reinterpret_cast<std::uintptr_t>(first);
+    if (instances.size() < count)
     {
-        py::detail::zel::ClassRecordPtr mRecord = nullptr;
-        friend KeptClassRecord ClassRecordOf(py::handle type);
-        friend bool HoldsValueOf(PyObject* object, KeptClassRecord record);
-    };
-
-    // The record of the bound class `type`; empty for a class the library did not bind.
-    // Replaces: the Python class itself (py::type), the key py::isinstance takes; see HoldsValueOf.
-    inline KeptClassRecord ClassRecordOf(py::handle type)
-    {
-        KeptClassRecord kept;
-        kept.mRecord = py::detail::get_type_info(reinterpret_cast<PyTypeObject*>(type.ptr()));
-        return kept;
-    }
-
-    // Whether `object` has a place for a value of the class of `record`: its class is that class
-    // or a Python subclass of it, not another bound class (a bound class derived from it keeps a
-    // value of its own class only).
-    // Replaces: py::isinstance(object, type), which is true for objects of derived bound classes too.
-    inline bool HoldsValueOf(PyObject* object, KeptClassRecord record)
-    {
-        const auto& held = py::detail::all_type_info(Py_TYPE(object));
-        return std::find(held.begin(), held.end(), record.mRecord) != held.end();
-    }
-
-    // Has the class registered for T, just registered, refuse its objects never constructed.
-    template <class T>
-    void RefuseObjectsNeverConstructed()
-    {
-        py::detail::zel::ClassRecord<T>()->operator_new = &py::detail::zel::AllocateNoValue<T>;
-    }
-
-    // The value of `object`, an object of the class registered for T or of a Python subclass of
-    // it; RefuseNeverConstructed when the object's constructor never ran.
-    // Replaces: py::cast<const T*>(object), which looks the class up by C++ type and searches the
-    // object's classes for it.
-    template <class T>
-    const T* ValueOf(PyObject* object)
-    {
-        const void* value = reinterpret_cast<py::detail::instance*>(object)
-                                ->get_value_and_holder(py::detail::zel::RegisteredClass<T>())
-                                .value_ptr();
-        if (value == nullptr)
-            py::detail::zel::RefuseNeverConstructed<T>();
-        return static_cast<const T*>(value);
-    }
-
-    // Has the class registered for T, just registered with the holder type Holder, set up its
-    // new objects with InitInstance.
-    template <class T, class Holder>
-    void SetUpObjectsWithKeptRecord()
-    {
-        py::detail::zel::ClassRecord<T>()->init_instance = &py::detail::zel::InitInstance<T, Holder>;
-    }
-
-    // A new Python object of class T that owns a T made in place from `args`: the value is
-    // neither copied nor moved on its way to Python. Under the interpreter lock.
-    //
-    // The object is set up as the library's own conversion of an owned pointer does it (value in
-    // place, owned, then the class's set-up, which for the module's classes is InitInstance),
-    // without that conversion's search of its registered objects for one at the address of the
-    // value just allocated, which cannot exist.
-    // Replaces: py::cast(new T(args...), py::return_value_policy::take_ownership).
-    template <class T, class... A>
-    py::object NewObject(A&&... args)
-    {
-        py::detail::zel::ClassRecordPtr record = py::detail::zel::RegisteredClass<T>();
-        std::unique_ptr<T> value(new T(std::forward<A>(args)...));
-        auto object = py::reinterpret_steal<py::object>(py::detail::make_new_instance(record->type));
-        if (!object)
-            throw py::error_already_set();
-        auto* instance = reinterpret_cast<py::detail::instance*>(object.ptr());
-        instance->owned = true;
-        instance->get_value_and_holder(record).value_ptr() = value.release();
-        record->init_instance(instance, nullptr);
-        return object;
-    }
-
-    // The Python callable that `function` was made from, when the library made it from one (a
-    // Python callable passed where a std::function is taken); a null object otherwise.
-    // Replaces: py::cast(function), which wraps even such a function in a new Python function
-    // that converts its arguments back and forth.
-    template <class R, class... Args>
-    py::object PythonCallableOf(const std::function<R(Args...)>& function)
-    {
-        using FromPython = py::detail::type_caster_std_function_specializations::func_wrapper<R, Args...>;
-        if (const FromPython* stored = function.template target<FromPython>())
-            return stored->hfunc.f;
-        return py::object();
-    }
-
-    // Sets up the library's process-wide state, before the module is made.
-    // Replaces: the first step of PYBIND11_MODULE (PYBIND11_ENSURE_INTERNALS_READY), whose entry
-    // the module defines itself to check the interpreter's version first.
-    inline void SetUpLibrary() { py::detail::get_internals(); }
-
-    // The containers (ContainersPy.h): the library's vector and map bindings, taken apart.
-
-    // Whether the library converts T as a bound class (an object of T's Python class, which may
-    // view C++ memory) rather than into a value of Python's own.
-    // Replaces: py::type::of<T>(), which answers the same at run time, raising for a type that is
-    // not a bound class.
-    template <class T>
-    inline constexpr bool kConvertsAsClass =
-        std::is_base_of_v<py::detail::type_caster_generic, py::detail::make_caster<T>>;
-
-    // The name the library gives T in signatures: "int", "str", "list[list[int]]".
-    // Replaces: py::type_id<T>(), which gives the C++ name.
-    template <class T>
-    const char* SignatureName()
-    {
-        return py::detail::make_caster<T>::name.text;
-    }
-
-    // Whether two values of T compare with ==, as the library's vector binding decides it
-    // ("count", "remove", "__contains__", "__eq__").
-    // Replaces: py::bind_vector's own test, which it makes before defining those.
-    template <class T>
-    inline constexpr bool kIsComparable = py::detail::is_comparable<T>::value;
-
-    // Whether the library's table of the live objects of bound classes, by the address of their
-    // value, holds one at `address`.
-    // Replaces: nothing public; py::cast of a pointer searches the table for an object of that value.
-    inline bool IsRegisteredAt(const void* address)
-    {
-        return py::detail::get_internals().registered_instances.count(address) != 0;
-    }
-
-    // Whether the table holds an object inside the memory of the `count` elements of `stride`
-    // bytes that start at `first`. Looks up each element's address, or, where the table is the
-    // smaller, looks for any address of the table inside the elements' memory (an object of a
-    // field of an element, which keeps the element's own object alive, then counts too).
-    // Replaces: as IsRegisteredAt.
-    inline bool AnyRegisteredWithin(const void* first, std::size_t count, std::size_t stride)
-    {
-        const auto& instances = py::detail::get_internals().registered_instances;
-        const auto begin = reinterpret_cast<std::uintptr_t>(first);
-        if (instances.size() < count)
+        const std::uintptr_t end = begin + count * stride;
+        for (const auto& entry : instances)
         {
-            const std::uintptr_t end = begin + count * stride;
-            for (const auto& entry : instances)
-            {
-                const auto address = reinterpret_cast<std::uintptr_t>(entry.first);
-                if (address >= begin && address < end)
-                    return true;
-            }
-            return false;
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            if (instances.count(reinterpret_cast<const void*>(begin + i * stride)) != 0)
+            const auto address = reinterpret_cast<std::uintptr_t>(entry.first);
+            if (address >= begin && address < end)
                 return true;
+        }
         return false;
     }
+    for (std::size_t i = 0; i < count; ++i)
+        if (instances.count(reinterpret_cast<const void*>(begin + i * stride)) != 0)
+            return true;
+    return false;
+}
 
-    // The members of the library's vector binding that the containers keep as it makes them, in
-    // its order: the copy constructor, == and !=, "count", "remove" and "__contains__", "__repr__",
-    // and the modifiers (construction from an iterable, "append" to "pop", reading a slice,
-    // assignment and deletion by index and slice).
-    // Replaces: py::bind_vector<Vector>(scope, name), which also registers the class (the module
-    // registers every class before any member) and defines the accessor and the iterator (the
-    // containers have their own).
-    template <class Vector, class Class>
-    void DefVectorMembers(Class& cls, const std::string& name)
-    {
-        py::detail::vector_if_copy_constructible<Vector, Class>(cls);
-        py::detail::vector_if_equal_operator<Vector, Class>(cls);
-        py::detail::vector_if_insertion_operator<Vector, Class>(cls, name);
-        py::detail::vector_modifiers<Vector, Class>(cls);
-    }
+// Replaces: py::bind_vector<Vector>(scope, name), which also registers the class (the module
+// registers every class before any member) and defines the accessor and the iterator (the
+// containers have their own).
+template <class Vector, class Class>
+void ZelPy::Internals::DefVectorMembers(Class& cls, const std::string& name)
+{
+    py::detail::vector_if_copy_constructible<Vector, Class>(cls);
+    py::detail::vector_if_equal_operator<Vector, Class>(cls);
+    py::detail::vector_if_insertion_operator<Vector, Class>(cls, name);
+    py::detail::vector_modifiers<Vector, Class>(cls);
+}
 
-    // The map binding's "__repr__" (where keys and values print) and its "__setitem__", as the
-    // library makes them.
-    // Replaces: py::bind_map<Map>(scope, name), as for the vectors.
-    template <class Map, class Class>
-    void DefMapRepr(Class& cls, const std::string& name)
-    {
-        py::detail::map_if_insertion_operator<Map, Class>(cls, name);
-    }
-    template <class Map, class Class>
-    void DefMapAssignment(Class& cls)
-    {
-        py::detail::map_assignment<Map, Class>(cls);
-    }
+// Replaces: py::bind_map<Map>(scope, name), as for the vectors.
+template <class Map, class Class>
+void ZelPy::Internals::DefMapRepr(Class& cls, const std::string& name)
+{
+    py::detail::map_if_insertion_operator<Map, Class>(cls, name);
+}
+template <class Map, class Class>
+void ZelPy::Internals::DefMapAssignment(Class& cls)
+{
+    py::detail::map_assignment<Map, Class>(cls);
+}
 
-    // keys(), values() and items() of the map class `cls`, in that order, iterating through
-    // IterateKeys, IterateValues and IterateItems.
-    template <class Map, auto IterateKeys, auto IterateValues, auto IterateItems, class Class>
-    void DefMapViews(Class& cls)
-    {
-        namespace zel = py::detail::zel;
-        zel::DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl, IterateKeys>(cls, "keys");
-        zel::DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl, IterateValues>(cls, "values");
-        zel::DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl, IterateItems>(cls, "items");
-    }
+// Replaces: the keys(), values() and items() that py::bind_map defines on each map (MapView).
+template <class Map, class Parts, class Class>
+void ZelPy::Internals::DefMapViews(Class& cls)
+{
+    namespace zel = py::detail::zel;
+    zel::DefMapView<Map, py::detail::keys_view, py::detail::KeysViewImpl, &Parts::Keys>(cls, "keys");
+    zel::DefMapView<Map, py::detail::values_view, py::detail::ValuesViewImpl, &Parts::Values>(cls, "values");
+    zel::DefMapView<Map, py::detail::items_view, py::detail::ItemsViewImpl, &Parts::Items>(cls, "items");
+}
 
-    // Registers the classes of the views through the module's registration class (Class,
-    // ClassPy.h, which includes this header), module-local and hidden from `scope` like the
-    // library's own.
-    template <template <class, class...> class Class>
-    void DeclareMapViewClasses(py::module_& scope)
+// Replaces: the view classes that py::bind_map registers with the first map it binds.
+template <template <class, class...> class Class>
+void ZelPy::Internals::DeclareMapViewClasses(py::module_& scope)
+{
+    Class<py::detail::keys_view>(scope, "KeysView", py::module_local());
+    Class<py::detail::values_view>(scope, "ValuesView", py::module_local());
+    Class<py::detail::items_view>(scope, "ItemsView", py::module_local());
+    // The maps' keys(), values() and items() return instances of these classes, and the binding
+    // library forgets a class once its class object is gone; like every bound class they live as
+    // long as the process.
+    for (const char* name : {"KeysView", "ValuesView", "ItemsView"})
     {
-        Class<py::detail::keys_view>(scope, "KeysView", py::module_local());
-        Class<py::detail::values_view>(scope, "ValuesView", py::module_local());
-        Class<py::detail::items_view>(scope, "ItemsView", py::module_local());
-        // The maps' keys(), values() and items() return instances of these classes, and the
-        // binding library forgets a class once its class object is gone; like every bound class
-        // they live as long as the process.
-        for (const char* name : {"KeysView", "ValuesView", "ItemsView"})
-        {
-            py::object(scope.attr(name)).release();
-            py::delattr(scope, name);
-        }
+        py::object(scope.attr(name)).release();
+        py::delattr(scope, name);
     }
+}
 
-    // Their members, as the library's map binding defines them, registered through Class.
-    template <template <class, class...> class Class>
-    void DefMapViewMembers()
-    {
-        using py::detail::items_view;
-        using py::detail::keys_view;
-        using py::detail::values_view;
-        Class<keys_view>::Of()
-            .def("__len__", &keys_view::len)
-            .def("__iter__", &keys_view::iter, py::keep_alive<0, 1>())
-            .def("__contains__", &keys_view::contains);
-        Class<values_view>::Of()
-            .def("__len__", &values_view::len)
-            .def("__iter__", &values_view::iter, py::keep_alive<0, 1>());
-        Class<items_view>::Of()
-            .def("__len__", &items_view::len)
-            .def("__iter__", &items_view::iter, py::keep_alive<0, 1>());
-    }
+// Replaces: the members that py::bind_map gives the view classes.
+template <template <class, class...> class Class>
+void ZelPy::Internals::DefMapViewMembers()
+{
+    using py::detail::items_view;
+    using py::detail::keys_view;
+    using py::detail::values_view;
+    Class<keys_view>::Of()
+        .def("__len__", &keys_view::len)
+        .def("__iter__", &keys_view::iter, py::keep_alive<0, 1>())
+        .def("__contains__", &keys_view::contains);
+    Class<values_view>::Of()
+        .def("__len__", &values_view::len)
+        .def("__iter__", &values_view::iter, py::keep_alive<0, 1>());
+    Class<items_view>::Of()
+        .def("__len__", &items_view::len)
+        .def("__iter__", &items_view::iter, py::keep_alive<0, 1>());
 }
 
 // The module's types that the conversions below take; of the library they use the public calls

@@ -197,7 +197,7 @@ namespace ZelPy
     template <typename T>
     std::string ElementTypeText()
     {
-        if constexpr (Internals::kConvertsAsClass<T>)
+        if constexpr (Internals::ConvertsAsClass<T>())
         {
             const py::handle type = py::type::of<T>();
             return "a " + py::str(type.attr("__module__")).cast<std::string>() + "." +

@@ -29,7 +29,7 @@ namespace ZelPy
     // Whether indexing hands out T as a view rather than as a converted value.
     template <typename T>
     inline constexpr bool kElementsAreViews =
-        Internals::kConvertsAsClass<T> && !std::is_enum_v<T>;
+        Internals::ConvertsAsClass<T>() && !std::is_enum_v<T>;
 
     // Whether a live Python object views memory of the `count` elements of `stride` bytes that
     // start at `first`.
@@ -191,7 +191,7 @@ namespace ZelPy
         {
             using T = typename Vector::value_type;
             using Diff = typename Vector::difference_type;
-            constexpr bool comparable = Internals::kIsComparable<Vector>;
+            constexpr bool comparable = Internals::IsComparable<Vector>();
 
             for (const char* method : {"append", "extend", "insert", "pop", "clear"})
                 py::delattr(cls, method);
@@ -299,7 +299,7 @@ namespace ZelPy
         using T = typename Vector::value_type;
         using Diff = typename Vector::difference_type;
         using Element = ElementArgument<T>;
-        static_assert(kHasIntegerElements<T> && Internals::kIsComparable<Vector>);
+        static_assert(kHasIntegerElements<T> && Internals::IsComparable<Vector>());
 
         for (const char* method : {"__init__", "append", "extend", "insert", "__setitem__", "count", "remove", "__contains__"})
             py::delattr(cls, method);
@@ -447,6 +447,15 @@ namespace ZelPy
         return py::cast(MapIterator<Map, Part>{&m, m.size(), std::nullopt});
     }
 
+    // The iterations of a map's keys(), values() and items() views.
+    template <typename Map>
+    struct MapParts
+    {
+        static py::iterator Keys(Map& m) { return IterateMap<MapPart::Keys, Map>(m); }
+        static py::iterator Values(Map& m) { return IterateMap<MapPart::Values, Map>(m); }
+        static py::iterator Items(Map& m) { return IterateMap<MapPart::Items, Map>(m); }
+    };
+
     template <typename Map, MapPart Part>
     void DeclareMapIterator(const std::string& name)
     {
@@ -547,8 +556,7 @@ namespace ZelPy
         DeclareMapIterator<Map, MapPart::Values>(name);
         DeclareMapIterator<Map, MapPart::Items>(name);
         cls.def("__iter__", &IterateMap<MapPart::Keys, Map>, py::keep_alive<0, 1>());
-        Internals::DefMapViews<Map, &IterateMap<MapPart::Keys, Map>, &IterateMap<MapPart::Values, Map>,
-                               &IterateMap<MapPart::Items, Map>>(cls);
+        Internals::DefMapViews<Map, MapParts<Map>>(cls);
         cls.def(
             "__getitem__",
             [](Map& m, const Key& k) -> Mapped& {

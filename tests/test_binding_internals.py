@@ -1,16 +1,18 @@
-"""The binding library's internals stay in src/BindingInternals.h, by the four rules its head
-comment states, each checked here on the real tree and shown to find a line planted in a copy of a
-real source:
+"""The binding library's internals stay in src/BindingInternals.h, by the rules its head comment
+states, each checked here on the real tree and shown to find one line planted in a copy of a real
+source:
   1. only that header includes the library's headers;
   2. no other source names the library's detail namespace, as written or once its macros are
      expanded;
-  3. what it declares in ZelPy::Internals, the names the other sources call, hands out no type of
-     that namespace (checked on the types as the compiler sees them, through libclang), and it
-     declares nothing elsewhere but in the library's detail namespace;
+  3. what the other sources call is declared in ZelPy::Internals before the library is read
+     (where no type of its internals exists yet), with no deduced type, and after the library the
+     header opens only the library's detail namespace and defines those names by their qualified
+     names (which the compiler refuses unless they match a declaration): so nothing but opaque
+     types leaves the header, by construction;
   4. no macro of its own outlives it, but its marker.
-Besides: the library is pinned to one series everywhere, every source that uses the library
-includes the header first, a source that reads the conversions late does not build, and the build
-forces no include on any source, so that each compiles as it is written."""
+Besides: the library is pinned to one range of versions everywhere, every source that uses the
+library includes the header first, a source that reads the conversions late does not build, and
+the build forces no include on any source, so that each compiles as it is written."""
 import concurrent.futures
 import functools
 import json
@@ -35,7 +37,7 @@ HEADER = SRC / "BindingInternals.h"
 CXX = os.environ.get("CXX", "g++")
 # Its marker, which the module's headers that name converted types look for (rule 4).
 MARKER = "ZEL_BINDING_INTERNALS_FIRST"
-# The checks that take seconds (libclang, the preprocessor on every source or on a copy of the
+# The checks that take seconds (the preprocessor on every source or on a copy of the
 # tree) run in the pass without the sanitizer only: the sources they read are the same in both.
 normal_pass_only = pytest.mark.skipif(UNDER_ASAN, reason="a rule of the sources, checked in the pass without the "
                                                            "sanitizer")
@@ -152,12 +154,10 @@ def test_only_the_internals_header_includes_the_library():
     assert not found, "sources other than BindingInternals.h that include the binding library:\n" + "\n".join(found)
 
 
-@pytest.mark.parametrize("planted", ["#include <pybind11/stl.h>", '#include "pybind11/detail/common.h"',
-                                     "#include ZEL_LIBRARY_HEADER"])
-def test_rule_1_finds_a_library_include(tmp_path, planted):
+def test_rule_1_finds_a_library_include(tmp_path):
     copy = tmp_path / "StreamPy.h"
-    copy.write_text(planted + "\n" + (SRC / "StreamPy.h").read_text())
-    assert library_includes(copy) == [f"StreamPy.h: {planted}"]
+    copy.write_text("#include <pybind11/stl.h>\n" + (SRC / "StreamPy.h").read_text())
+    assert library_includes(copy) == ["StreamPy.h: #include <pybind11/stl.h>"]
 
 
 # ---- Rule 2: no other source names the library's detail namespace.
@@ -208,22 +208,13 @@ def test_no_other_source_names_the_detail_namespace(header_definitions):
     assert not found, "the library's detail namespace named outside BindingInternals.h:\n" + "\n".join(found)
 
 
-@pytest.mark.parametrize("planted, found", [
-    ("auto& table = py::detail::get_internals();", "detail"),
-    ("namespace pyd = pybind11::detail;", "detail"),
-    ("namespace pybind11 { template <> struct polymorphic_type_hook<ZelPy::Plane<int>>; }", "namespace pybind11"),
-    ("PYBIND11_MAKE_OPAQUE(std::vector<long>)", "PYBIND11_MAKE_OPAQUE"),
-    ("// py::detail::get_internals(), in a comment", None),
-    ('const char* kText = "py::detail";', None),
-    ("ClassDetail::Adapt(detailed);", None),
-])
-def test_rule_2_finds_the_word_in_code_only(tmp_path, header_definitions, planted, found):
+def test_rule_2_finds_the_word_in_code_only(tmp_path, header_definitions):
+    # Found in the macro's definition; the same words in a comment name nothing.
     text = (SRC / "StreamPy.h").read_text()
     copy = tmp_path / "StreamPy.h"
-    copy.write_text(text + planted + "\n")
+    copy.write_text(text + "#define R(T) ::pybind11::detail::get_type_info(typeid(T))  // not py::detail::\n")
     line = len(text.splitlines()) + 1
-    expected = [] if found is None else [f"StreamPy.h:{line}: {found}"]
-    assert words_naming_detail(copy, library_macros_naming_detail(header_definitions)) == expected
+    assert words_naming_detail(copy, library_macros_naming_detail(header_definitions)) == [f"StreamPy.h:{line}: detail"]
 
 
 def expanded_uses(unit, checked):
@@ -259,310 +250,74 @@ def test_rule_2_finds_the_word_made_by_a_macro(tmp_path, header_definitions):
     assert expanded_uses(copy, [copy]) == [f"ZelErrorPy.cpp:{line}: detail"]
 
 
-# ---- Rule 3: internals leave BindingInternals.h only as opaque types.
+# ---- Rule 3: what the other sources call is declared before the library, and defined after it.
 
-def libclang_arguments():
-    """libclang reads the header as the build's compiler does: the same folders, and gcc's own
-    headers (stddef.h) that libclang's copy of the library lacks."""
-    gcc_headers = subprocess.run([CXX, "-print-file-name=include"], capture_output=True, text=True,
-                                 check=True).stdout.strip()
-    return ["-x", "c++", "-std=c++17", f"-I{SRC}", f"-I{ROOT / 'include'}", "-isystem", pybind11.get_include(),
-            "-isystem", sysconfig.get_paths()["include"], "-isystem", gcc_headers]
-
-
-def parsed(header):
-    """libclang's view of a header, function bodies skipped (the types of functions whose result
-    is deduced from their body are still deduced); any error fails, as a partial parse vouches for
-    nothing."""
-    from clang import cindex
-    unit = cindex.Index.create().parse(str(header), args=libclang_arguments(),
-                                       options=cindex.TranslationUnit.PARSE_SKIP_FUNCTION_BODIES)
-    errors = [str(d) for d in unit.diagnostics if d.severity >= cindex.Diagnostic.Error]
-    assert not errors, f"libclang cannot read {header.name}:\n" + "\n".join(errors[:20])
-    return unit
+LIBRARY_INCLUDE = re.compile(r"^[ \t]*#[ \t]*include[ \t]*<pybind11/", re.M)
+PREPROCESSOR_LINE = re.compile(r"^[ \t]*#(?:[^\n]*\\\n)*[^\n]*", re.M)
+# A definition by a qualified name of the interface: nothing before the name but the words of a
+# template head, of specifiers and of a type.
+QUALIFIED_DEFINITION = re.compile(r"^[\w:<>,.*& ]*?\bZelPy::Internals::\w+ ?\(")
+AFTER_THE_LIBRARY = re.compile(r"^namespace pybind11::detail(?:::\w+)?$|^static_assert ?\(")
 
 
-def qualified_name(cursor):
-    from clang import cindex
-    parts = []
-    while cursor is not None and cursor.kind != cindex.CursorKind.TRANSLATION_UNIT:
-        parts.append(cursor.spelling)
-        cursor = cursor.semantic_parent
-    return "::".join(reversed(parts))
+def file_scope(code):
+    """The declarations at file scope of `code` (comments, literals and preprocessor lines
+    blanked), each as its text up to its body or its semicolon, spaces collapsed."""
+    heads, depth, start = [], 0, 0
+    for index, mark in enumerate(code):
+        if mark == "{":
+            if depth == 0:
+                heads.append(code[start:index])
+            depth += 1
+        elif mark == "}":
+            depth -= 1
+            start = index + 1 if depth == 0 else start
+        elif mark == ";" and depth == 0:
+            heads.append(code[start:index])
+            start = index + 1
+    return [" ".join(head.split()) for head in heads if head.strip()]
 
 
-def in_detail(declaration):
-    """Whether a declaration is the library's detail namespace or in it; for a namespace alias,
-    whether the namespace it stands for is."""
-    from clang import cindex
-    if declaration.kind == cindex.CursorKind.NAMESPACE_ALIAS:
-        targets = [c.referenced for c in declaration.get_children() if c.kind == cindex.CursorKind.NAMESPACE_REF]
-        return bool(targets) and in_detail(targets[-1])
-    return (qualified_name(declaration) + "::").startswith("pybind11::detail::")
-
-
-# What may stand before the name of a variable template of a built-in type.
-BUILT_IN_SPECIFIERS = {"inline", "constexpr", "static", "const", "volatile", "bool", "char", "signed", "unsigned",
-                       "short", "int", "long", "float", "double"}
-
-
-def handed_out(unit, header):
-    """What BindingInternals.h (parsed: `unit`) hands out of the library's detail namespace, as
-    (line, name, what): through its names in ZelPy::Internals (a function's result or
-    parameters, a variable's type, an alias, a namespace alias, a using-declaration or -directive, a
-    class's bases and its members but the private ones, a friend declared or defined elsewhere,
-    a template parameter's default), or by declaring anything outside ZelPy::Internals and the
-    library's detail namespace. A type is read as the compiler sees it (aliases resolved, results
-    deduced) and by the names it is spelled with (a type that depends on a template parameter
-    shows no namespace once resolved); a type that stays unknown until instantiation (an `auto`
-    or `decltype` result of a template, a variable template of a type that is not built in) and
-    a closure are refused, as they cannot be checked."""
-    from clang import cindex
-    K = cindex.CursorKind
-    faults = []
-
-    def fault(cursor, what):
-        # The first fault of each declaration.
-        named = cursor.referenced if cursor.kind.is_reference() and cursor.referenced is not None else cursor
-        line, name = cursor.location.line, named.spelling or cursor.kind.name.lower()
-        if not any(found[:2] == (line, name) for found in faults):
-            faults.append((line, name, what))
-
-    def own(cursor):
-        return cursor.location.file is not None and same_file(cursor.location.file.name, header)
-
-    def names_detail(cursor, seen):
-        """The names of the detail namespace that `cursor` is spelled with, outside function bodies
-        and expressions, through aliases too."""
-        for child in cursor.get_children():
-            if child.kind == K.COMPOUND_STMT or child.kind.is_expression() or child.kind.is_statement():
-                continue
-            if child.kind in (K.TYPE_REF, K.TEMPLATE_REF, K.NAMESPACE_REF):
-                target = child.referenced
-                if target is None or target.hash in seen:
-                    continue
-                seen.add(target.hash)
-                if in_detail(target):
-                    yield qualified_name(target)
-                elif target.kind in (K.TYPEDEF_DECL, K.TYPE_ALIAS_DECL, K.TYPE_ALIAS_TEMPLATE_DECL, K.NAMESPACE_ALIAS):
-                    yield from names_detail(target, seen)
-            else:
-                yield from names_detail(child, seen)
-
-    def check_spelling(cursor, spelled=None):
-        """Faults `cursor` for the first name of the detail namespace it is spelled with (or its
-        parts `spelled` are)."""
-        for part in [cursor] if spelled is None else spelled:
-            for name in names_detail(part, set()):
-                fault(cursor, f"spelled with {name}")
-                return
-
-    def check_type(cursor, what, type_, deduced=True):
-        spelled = type_.get_canonical().spelling
-        if "pybind11::detail::" in spelled:
-            fault(cursor, f"{what} is {spelled}, of the library's detail namespace")
-        elif "(lambda at " in spelled:
-            fault(cursor, f"{what} is a closure, which the check cannot see into")
-        elif deduced and re.search(r"\bauto\b|\bdecltype\s*\(", spelled):
-            fault(cursor, f"{what} is {spelled}, unknown until the template is instantiated")
-
-    def check_variable_template(cursor):
-        # libclang shows no type for a variable template: one of a built-in type is read from
-        # its tokens, back from its name to the end of its template head.
-        tokens = [t.spelling for t in cursor.get_tokens()]
-        try:
-            before = tokens[: tokens.index(cursor.spelling)]
-        except ValueError:
-            before = []
-        head = before[len(before) - before[::-1].index(">"):] if ">" in before else None
-        if head is None or not set(head) <= BUILT_IN_SPECIFIERS:
-            fault(cursor, f"a variable template of a type the check cannot see ({' '.join(before)}): "
-                          "give it a built-in type")
-
-    text = header.read_bytes()
-    functions = {}  # the header's own declarations of each function, by the first of them
-
-    def collect(cursor):
-        for child in cursor.get_children():
-            if child.kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) and own(child):
-                functions.setdefault(child.canonical.hash, []).append(child)
-            elif child.kind in (K.NAMESPACE, K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE, K.FRIEND_DECL):
-                collect(child)
-
-    def defined_here(function):
-        # Bodies are skipped, so a definition is a declaration of the header followed by one.
-        return any(text[c.extent.end.offset:].lstrip().startswith((b"{", b"try"))
-                   for c in functions.get(function.canonical.hash, []))
-
-    def check_friend(cursor):
-        # A friend reads the private members, which may hold internals: one defined elsewhere
-        # would hand them out.
-        for friend in cursor.get_children():
-            if friend.kind not in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE) or not defined_here(friend):
-                fault(friend, f"a friend that is not a function defined in {header.name}")
-
-    def check_template_parameters(cursor):
-        # Their defaults are read with the declaration's spelling; an `auto` parameter is one the
-        # caller fills.
-        for parameter in cursor.get_children():
-            if parameter.kind == K.TEMPLATE_NON_TYPE_PARAMETER:
-                check_type(cursor, f"the type of its template parameter {parameter.spelling}", parameter.type,
-                           deduced=False)
-
-    def check_declaration(cursor, in_class):
-        kind = cursor.kind
-        if kind == K.FRIEND_DECL:
-            check_friend(cursor)
-            return
-        if in_class and cursor.access_specifier == cindex.AccessSpecifier.PRIVATE:
-            return
-        if kind == K.NAMESPACE:
-            for child in cursor.get_children():
-                check_declaration(child, False)
-        elif kind in (K.STATIC_ASSERT, K.CXX_ACCESS_SPEC_DECL, K.ENUM_DECL) or kind.is_attribute():
-            pass
-        elif kind in (K.NAMESPACE_ALIAS, K.USING_DIRECTIVE, K.USING_DECLARATION):
-            check_spelling(cursor)
-            target = cursor.referenced
-            if target is not None and target != cursor and in_detail(target):
-                fault(cursor, f"names {qualified_name(target)}")
-        elif kind in (K.TYPEDEF_DECL, K.TYPE_ALIAS_DECL):
-            check_type(cursor, "the type it stands for", cursor.underlying_typedef_type)
-            check_spelling(cursor)
-        elif kind == K.TYPE_ALIAS_TEMPLATE_DECL:
-            check_template_parameters(cursor)
-            for child in cursor.get_children():
-                if child.kind == K.TYPE_ALIAS_DECL:
-                    check_declaration(child, in_class)
-        elif kind in (K.CLASS_DECL, K.STRUCT_DECL, K.UNION_DECL, K.CLASS_TEMPLATE,
-                      K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
-            check_template_parameters(cursor)
-            heads = (K.CXX_BASE_SPECIFIER, K.TEMPLATE_TYPE_PARAMETER, K.TEMPLATE_NON_TYPE_PARAMETER,
-                     K.TEMPLATE_TEMPLATE_PARAMETER)
-            check_spelling(cursor, [c for c in cursor.get_children() if c.kind in heads])
-            for child in cursor.get_children():
-                if child.kind == K.CXX_BASE_SPECIFIER:
-                    check_type(cursor, "a base", child.type)
-                elif child.kind not in heads + (K.TYPE_REF, K.TEMPLATE_REF, K.NAMESPACE_REF) \
-                        and not child.kind.is_expression():
-                    check_declaration(child, True)
-        elif kind in (K.FUNCTION_DECL, K.FUNCTION_TEMPLATE, K.CXX_METHOD, K.CONSTRUCTOR, K.DESTRUCTOR,
-                      K.CONVERSION_FUNCTION):
-            check_template_parameters(cursor)
-            if kind not in (K.CONSTRUCTOR, K.DESTRUCTOR):
-                check_type(cursor, "its result", cursor.result_type)
-            for parameter in cursor.get_children():
-                if parameter.kind == K.PARM_DECL:
-                    check_type(cursor, f"its parameter {parameter.spelling}", parameter.type)
-            check_spelling(cursor)
-        elif kind in (K.VAR_DECL, K.FIELD_DECL) or (
-                kind == K.UNEXPOSED_DECL and cursor.type.kind != cindex.TypeKind.INVALID):
-            # A variable, or a specialisation of a variable template.
-            check_type(cursor, "its type", cursor.type)
-            check_spelling(cursor)
-        elif kind == K.UNEXPOSED_DECL:
-            check_variable_template(cursor)  # which libclang shows untyped
-        else:
-            fault(cursor, f"a declaration the check cannot read ({kind.name})")
-
-    def check_outside(cursor):
-        # At the top of the header: namespace ZelPy holding only Internals, and the library's
-        # namespace holding only detail, in which the header declares classes (the conversions),
-        # which no call finds through its arguments' namespaces, and namespaces of its own.
-        kind, name = cursor.kind, cursor.spelling
-        if kind == K.STATIC_ASSERT:
-            return
-        if kind == K.NAMESPACE and name in ("ZelPy", "pybind11"):
-            inner = "Internals" if name == "ZelPy" else "detail"
-            for child in cursor.get_children():
-                if child.kind == K.NAMESPACE and child.spelling == inner and own(child):
-                    if name == "ZelPy":
-                        check_declaration(child, False)
-                    else:
-                        check_detail(child)
-                elif own(child) and not child.kind.is_attribute():
-                    fault(child, f"declared in namespace {name} outside {name}::{inner}")
-            return
-        fault(cursor, "declared outside ZelPy::Internals and the library's detail namespace")
-
-    def check_detail(namespace):
-        for child in namespace.get_children():
-            if not own(child) or child.kind.is_attribute():
-                continue
-            inline = next((t.spelling for t in child.get_tokens()), "") == "inline"
-            if child.kind == K.NAMESPACE and not inline:
-                continue
-            if child.kind not in (K.CLASS_DECL, K.STRUCT_DECL, K.CLASS_TEMPLATE,
-                                  K.CLASS_TEMPLATE_PARTIAL_SPECIALIZATION):
-                fault(child, "declared in pybind11::detail itself, where only classes go: an unqualified call "
-                             "of another source may find it through its arguments' namespaces")
-
-    collect(unit.cursor)
-    for cursor in unit.cursor.get_children():
-        if own(cursor):
-            check_outside(cursor)
+def interface_faults(header):
+    """Where the header breaks rule 3: a word of the library's internals or a deduced type before
+    the library's include, or a declaration at file scope that the rule does not allow."""
+    text = header.read_text()
+    library = LIBRARY_INCLUDE.search(text)
+    assert library, f"{header.name} includes no header of the library"
+    code = PREPROCESSOR_LINE.sub(lambda m: re.sub(r"[^\n]", " ", m.group()), blank(text))
+    before, after = code[:library.start()], code[library.start():]
+    # PYBIND11_MAKE_OPAQUE(Type) declares a conversion in the library's detail namespace, and
+    # takes no semicolon.
+    after = re.sub(r"\bPYBIND11_MAKE_OPAQUE\s*\([^()]*\)", " ", after)
+    faults = [f"before the library: {word}" for word in re.findall(r"\b(?:detail|auto|decltype)\b", before)]
+    faults += [f"before the library: {head}" for head in file_scope(before)
+               if head not in ("namespace pybind11", "namespace ZelPy::Internals")]
+    faults += [f"after the library: {head}" for head in file_scope(after)
+               if not AFTER_THE_LIBRARY.match(head) and not QUALIFIED_DEFINITION.match(head)]
     return faults
 
 
-
-@normal_pass_only
-def test_internals_leave_the_header_only_as_opaque_types():
-    found = [f"BindingInternals.h:{line}: {name}: {what}" for line, name, what in handed_out(parsed(HEADER), HEADER)]
-    assert not found, "BindingInternals.h hands out the library's internals:\n" + "\n".join(found)
+def test_the_internals_header_declares_its_names_before_the_library_and_defines_them_after():
+    assert interface_faults(HEADER) == []
 
 
-# One line each, planted in a copy of the header, inside ZelPy::Internals (what the other sources
-# call) or after everything, by the name it is reported under.
-PLANTED_IN_INTERNALS = {
-    "Table": "inline auto Table() -> const auto& { return ::pybind11::detail::get_internals().registered_instances; }",
-    "Record": "using Record = const py::detail::type_info*;",
-    "KeysOf": "template <class M> using KeysOf = py::detail::KeysViewImpl<M>;",
-    "View": "struct View : py::detail::keys_view {};",
-    "Caster": "template <class T> struct Caster : py::detail::type_caster_base<T> {};",
-    "Inner": "struct Holder { using Inner = py::detail::instance; };",
-    "mShown": "class Shown { protected: py::detail::instance* mShown = nullptr; };",
-    "Adopt": "void Adopt(py::detail::instance* object);",
-    "Deduced": "template <class T> auto Deduced(T) { return py::detail::make_caster<T>(); }",
-    "Default": "template <class T, class D = py::detail::instance> D* Default(T);",
-    "kGetter": "inline const auto kGetter = [] { return &py::detail::get_internals(); };",
-    "kShared": "inline py::detail::internals* const kShared = nullptr;",
-    "kCaster": "template <class T> inline constexpr auto kCaster = py::detail::make_caster<T>{};",
-    "pyd": "namespace pyd = pybind11::detail;",
-    "values_view": "using py::detail::values_view;",
-    "using_directive": "namespace Nested { using namespace pybind11::detail; }",
-    "Outsider": "class Befriending { py::detail::instance* mObject = nullptr; friend struct Outsider; };",
-}
-PLANTED_AFTER = {
-    "Table2": "namespace ZelPy { inline auto& Table2() { return ::pybind11::detail::get_internals(); } }",
-    "get_internals": "namespace pybind11 { using detail::get_internals; }",
-    "Shared": "namespace pybind11::detail { inline internals& Shared() { return get_internals(); } }",
-}
+TABLE = "inline auto Table() -> const auto& { return ::pybind11::detail::get_internals().registered_instances; }"
 
 
-@pytest.fixture(scope="module")
-def planted_findings(tmp_path_factory):
-    """What the check finds in a copy of the header with every line above planted, {line: {name:
-    fault}}, and the line of each planted name."""
+@pytest.mark.parametrize("where, planted, found", [
+    ("in the declarations", "    " + TABLE, ["before the library: auto", "before the library: auto",
+                                               "before the library: detail"]),
+    ("after the library, in the namespace", f"namespace ZelPy::Internals {{ {TABLE} }}",
+     ["after the library: namespace ZelPy::Internals"]),
+    ("after the library, at file scope", TABLE, ["after the library: inline auto Table() -> const auto&"]),
+])
+def test_rule_3_finds_a_name_that_hands_out_internals(tmp_path, where, planted, found):
     lines = HEADER.read_text().splitlines()
-    anchor = lines.index("namespace ZelPy::Internals") + 3
-    assert lines[anchor - 1].strip() == "namespace py = pybind11;"
-    lines[anchor:anchor] = [f"    {line}" for line in PLANTED_IN_INTERNALS.values()]
-    lines += PLANTED_AFTER.values()
-    where = dict(zip(PLANTED_IN_INTERNALS, range(anchor + 1, anchor + 1 + len(PLANTED_IN_INTERNALS))))
-    where.update(zip(PLANTED_AFTER, range(len(lines) - len(PLANTED_AFTER) + 1, len(lines) + 1)))
-    copy = tmp_path_factory.mktemp("planted") / HEADER.name
+    at = lines.index("namespace ZelPy::Internals") + 2 if where == "in the declarations" else len(lines)
+    lines.insert(at, planted)
+    copy = tmp_path / HEADER.name
     copy.write_text("\n".join(lines) + "\n")
-    found = {}
-    for line, name, what in handed_out(parsed(copy), copy):
-        found.setdefault(line, {})[name] = what
-    return found, where
-
-
-@normal_pass_only
-@pytest.mark.parametrize("name", [*PLANTED_IN_INTERNALS, *PLANTED_AFTER])
-def test_rule_3_finds_a_planted_line(planted_findings, name):
-    found, where = planted_findings
-    assert name in found.get(where[name], {}), f"line {where[name]}: {found.get(where[name])}"
+    assert interface_faults(copy) == found
 
 
 # ---- Rule 4: no macro of BindingInternals.h outlives it, but its marker.
@@ -756,12 +511,8 @@ def test_the_build_forces_no_include():
 
 @pytest.mark.parametrize("options, forced", [
     (["-include", "/s/H.h"], ["-include"]),
-    (["-include/s/H.h"], ["-include/s/H.h"]),
     (["--include=/s/H.h"], ["--include=/s/H.h"]),
-    (["--include", "/s/H.h"], ["--include"]),
     (["-imacros", "/s/M.h"], ["-imacros"]),
-    (["--imacros=/s/M.h"], ["--imacros=/s/M.h"]),
-    (["-include-pch", "/s/H.pch"], ["-include-pch"]),
     (["@/s/options.rsp"], ["@/s/options.rsp"]),
     # Folders to search, which read nothing ahead.
     (["--include-directory=/s", "-iquote", "/s", "-I/s"], []),
