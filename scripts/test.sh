@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 root=$PWD
 
+# Each section's title with the time taken so far, so that a slow step shows in CI's output.
+section() { echo "== $1 ($SECONDS s in)"; }
+
 bash scripts/setup.sh
 
 cmake_bin=.venv/bin/cmake
@@ -21,14 +24,14 @@ compiled_tests() {
   (cd "$folder" && "$root/.venv/bin/ctest" --output-on-failure -j "$jobs")
 }
 
-echo "== compiled tests"
+section "compiled tests"
 compiled_tests build/cpp
 
-echo "== compiled tests under ThreadSanitizer"
+section "compiled tests under ThreadSanitizer"
 # No suppressions: a report ends the program with a failure (the sanitizer's exit code 66).
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 compiled_tests build/cpp-tsan -DZEL_SANITIZE_THREAD=ON
 
-echo "== module built against an installed SDK"
+section "module built against an installed SDK"
 # The simulated device of the compiled tests' build, installed as an SDK prefix; the module built
 # against it (unoptimised, only to be loaded once) into a directory of its own, so that .venv
 # keeps the module under test.
@@ -41,11 +44,12 @@ pip_quiet .venv/bin/python install -q --no-deps --no-build-isolation --target "$
   -C cmake.define.ZEL_SDK_ROOT="$sdk/prefix" .
 .venv/bin/python tests/sdk_check.py "$sdk/target" "$sdk/prefix"
 
-echo "== Python tests"
-.venv/bin/python -m pytest -q -p no:cacheprovider tests "$@"
+section "Python tests"
+# The tests are spread over a worker process per core (pytest-xdist); each test stays on one worker.
+.venv/bin/python -m pytest -q -p no:cacheprovider -n "$jobs" tests "$@"
 
 if [ "${ZEL_SKIP_ASAN:-0}" != 1 ]; then
-  echo "== Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  section "Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   bash scripts/setup.sh --asan
   asan=$(g++ -print-file-name=libasan.so)
   ubsan=$(g++ -print-file-name=libubsan.so)
@@ -53,5 +57,6 @@ if [ "${ZEL_SKIP_ASAN:-0}" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ZEL_UNDER_ASAN=1 PYTHONMALLOC=malloc \
-    .venv-asan/bin/python -m pytest -q -p no:cacheprovider tests "$@"
+    .venv-asan/bin/python -m pytest -q -p no:cacheprovider -n "$jobs" tests "$@"
 fi
+section "all passed"

@@ -167,6 +167,13 @@ _MADE_BY_THE_MODULE = {
 }
 
 
+def _grown(made):
+    try:
+        return len(made) > 1000
+    except TypeError:
+        return False
+
+
 class Samples:
     """An object of each class, built the ordinary way when first asked for: the sensor from
     ZelSensor(""), streams from its factories, frames polled from a started stream, the records
@@ -189,6 +196,10 @@ class Samples:
         made = self._made[path]
         if isinstance(made, Unreachable):
             raise made
+        if _grown(made):
+            # A call grew it (extending a vector of strings by a 1 MB text adds a million
+            # elements): a new one, so that every later call does not walk all of them.
+            made = self._made[path] = self._make(path)
         return made
 
     def value(self, type_text):
