@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the compiled tests (once as they are, once under
-# ThreadSanitizer), a module built against the simulated device installed as an SDK prefix, the
-# Python tests, and the Python tests again against a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: the compiled tests (once as they are, and once more under
+# ThreadSanitizer but for the sensor wrapper's, which run on one thread), a module built against
+# the simulated device installed as an SDK prefix, the Python tests, and the Python tests again
+# against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -81,6 +81,21 @@ LIFECYCLE = {
     "stream Stop": ("target = create(sensor(), 'DepthS'); target.Start()", "CDepthStream::Stop", "zel.DepthS.Stop",
                     "", "target.State == zel.EStreamState.Initialized",
                     "target.Start(); assert target.GetFrame().FrameIndex >= 1; target.Stop()"),
+    "depth stream Init with its format": (
+        "target = create(sensor(), 'DepthS')", "CDepthStream::Init", "zel.DepthS.Init",
+        ", zel.DepthS.Depth, zel.DepthS.DefaultPP, 0", "target.State == zel.EStreamState.Initialized",
+        "target.Start(); assert target.GetFrame().FrameIndex >= 1; target.Stop()"),
+    # The coordinate system the device wrote is in the caller's record before the exception.
+    "SLAM stream Init with its record": (
+        "target = create(sensor(), 'SlamS'); record = zel.SlamTransformationsParams(); "
+        "sim.set_value('CSlamStream::Init.camera_system', 3)",
+        "CSlamStream::Init", "zel.SlamS.Init", ", record",
+        "target.State == zel.EStreamState.Initialized and "
+        "record.CameraSystem == zel.SlamS.ECoordinateSystem.VirtualCameraBaselineCenter",
+        "target.Start(); assert target.GetFrame().FrameIndex >= 1; target.Stop()"),
+    "stream Terminate": ("target = create(sensor(), 'ImageS'); target.Init()", "CImageStream::Terminate",
+                         "zel.ImageS.Terminate", "", "target.State == zel.EStreamState.Uninitialized",
+                         "target.Init(); target.Start(); assert target.GetFrame().FrameIndex >= 1; target.Stop()"),
     "sensor Connect": ("target = zel.ZelSensor('sim')", "CZelSensorExt::Connect", "zel.ZelSensor.Connect", "",
                        "target.ConnectionState == zel.ZelSensor.EConnectionState.Connected",
                        "target.Init(); assert target.State == zel.ZelSensor.Initialized"),
@@ -103,6 +118,13 @@ LIFECYCLE = {
         "target.State == zel.ZelSensor.Started and "
         "{k: (sizes[k].x, sizes[k].y) for k in sizes} == {1: (1280, 800), 3: (640, 480)}",
         "target.Terminate(); assert target.State == zel.ZelSensor.Uninitialized"),
+    "sensor Disconnect": ("target = zel.ZelSensor('sim'); target.Connect()", "CZelSensorExt::Disconnect",
+                          "zel.ZelSensor.Disconnect", "",
+                          "target.ConnectionState == zel.ZelSensor.EConnectionState.Disconnected",
+                          "target.Connect(); assert target.ConnectionState == zel.ZelSensor.EConnectionState.Connected"),
+    "sensor Reset": ("target = zel.ZelSensor('sim'); target.Init()", "CZelSensorExt::Reset", "zel.ZelSensor.Reset",
+                     "", "target.State == zel.ZelSensor.Uninitialized",
+                     "target.Init(); assert target.State == zel.ZelSensor.Initialized"),
     "sensor Terminate": ("target = zel.ZelSensor('sim'); target.Connect(); target.Init(); target.Start()",
                          "CZelSensorExt::Terminate", "zel.ZelSensor.Terminate", "",
                          "target.State == zel.ZelSensor.Uninitialized",

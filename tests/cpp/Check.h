@@ -3,7 +3,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <thread>
+
+#include <unistd.h>
+
+#include "SimLog.h"
 
 namespace ZelTest
 {
@@ -28,6 +35,30 @@ namespace ZelTest
         }
         return true;
     }
+
+    // The program's log records go to a file of this process in the temporary folder, removed
+    // when the program ends: runs at the same time (two builds' tests, two clones) never share
+    // one, and none is left behind.
+    class OwnLog
+    {
+    public:
+        explicit OwnLog(const char* program)
+            : mPath(std::filesystem::temp_directory_path() /
+                    (std::string(program) + "-" + std::to_string(getpid()) + ".log"))
+        {
+            ZelCommonSim::SetLogPath(mPath.string());
+        }
+        ~OwnLog()
+        {
+            std::error_code ignored;
+            std::filesystem::remove(mPath, ignored);
+        }
+        OwnLog(const OwnLog&) = delete;
+        OwnLog& operator=(const OwnLog&) = delete;
+
+    private:
+        const std::filesystem::path mPath;
+    };
 
     inline void Check(bool condition, const char* what, int line)
     {

@@ -133,7 +133,7 @@ namespace
 
 int main()
 {
-    ZelCommonSim::SetLogPath((std::filesystem::temp_directory_path() / "zel_cpp_tests.log").string());
+    const ::ZelTest::OwnLog log("zel_cpp_tests");
     run("message format", testMessageFormat);
     run("truncation", testTruncation);
     run("logging", testLogging);

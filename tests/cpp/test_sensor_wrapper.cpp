@@ -67,6 +67,7 @@ namespace
 
 int main()
 {
+    const ::ZelTest::OwnLog log("zel_sensor_wrapper_tests");
     ZelSim::Reset();
     ZelSim::SetJournaling(true);
     testCalibrationWithoutSelectorsPassesTheDefaults();

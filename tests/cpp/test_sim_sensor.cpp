@@ -122,6 +122,7 @@ namespace
 
 int main()
 {
+    const ::ZelTest::OwnLog log("zel_sim_sensor_tests");
     ZelSim::Reset();
     testConnectReportsOnTheDeviceThreadBeforeItReturns();
     testEventsFromTestsPassTheAskedHandle();

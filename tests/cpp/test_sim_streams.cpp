@@ -580,6 +580,7 @@ namespace
 
 int main()
 {
+    const ::ZelTest::OwnLog log("zel_sim_stream_tests");
     callbackRunsOnTheDeliveryThreadWithTheStream();
     unregisteringWaitsForTheCallInFlight();
     callbackMayStopAndDropItsOwnStream();
