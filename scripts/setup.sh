@@ -2,7 +2,8 @@
 # Sets up everything the project needs on a fresh machine and installs the module into a
 # Python 3.10 virtual environment.
 #   scripts/setup.sh            -> .venv       (normal build)
-#   scripts/setup.sh --asan     -> .venv-asan  (AddressSanitizer + UndefinedBehaviorSanitizer build)
+#   scripts/setup.sh --asan     -> .venv-asan  (AddressSanitizer + UndefinedBehaviorSanitizer build,
+#                                                with the compiled tests built beside the module)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,7 @@ extra=()
 if [ "${1:-}" = "--asan" ]; then
   venv=.venv-asan
   builddir=build/asan
-  extra=(-C cmake.define.ZEL_SANITIZE=ON -C cmake.build-type=RelWithDebInfo)
+  extra=(-C cmake.define.ZEL_SANITIZE=ON -C cmake.define.ZEL_BUILD_CPP_TESTS=ON -C cmake.build-type=RelWithDebInfo)
 fi
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up and runs every test: the compiled tests (once as they are, and once more under
-# ThreadSanitizer but for the sensor wrapper's, which run on one thread), a module built against
-# the simulated device installed as an SDK prefix, the Python tests, and the Python tests again
-# against a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Sets everything up and runs every test: the compiled tests of the simulated device and the SDK's
+# utilities (once as they are, once under ThreadSanitizer), a module built against the simulated
+# device installed as an SDK prefix, the Python tests, and, against a build with AddressSanitizer
+# and UndefinedBehaviorSanitizer, the Python tests and all compiled tests again (the sensor
+# wrapper's among them, built from the module's objects; ZEL_SKIP_ASAN=1 leaves this part out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -49,14 +50,18 @@ section "Python tests"
 .venv/bin/python -m pytest -q -p no:cacheprovider -n "$jobs" tests "$@"
 
 if [ "${ZEL_SKIP_ASAN:-0}" != 1 ]; then
-  section "Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  section "module and compiled tests built with AddressSanitizer and UndefinedBehaviorSanitizer"
   bash scripts/setup.sh --asan
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+  section "compiled tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+  (cd build/asan && "$root/.venv/bin/ctest" --output-on-failure -j "$jobs")
+
+  section "Python tests under AddressSanitizer and UndefinedBehaviorSanitizer"
   asan=$(g++ -print-file-name=libasan.so)
   ubsan=$(g++ -print-file-name=libubsan.so)
-  LD_PRELOAD="$asan:$ubsan" \
-  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ZEL_UNDER_ASAN=1 PYTHONMALLOC=malloc \
+  LD_PRELOAD="$asan:$ubsan" ZEL_UNDER_ASAN=1 PYTHONMALLOC=malloc \
     .venv-asan/bin/python -m pytest -q -p no:cacheprovider -n "$jobs" tests "$@"
 fi
 section "all passed"
