@@ -216,13 +216,14 @@ namespace ZelPy
         typename Stream::CallbackFunction function;
         if (registering)
             function = StreamCallBack<StreamPy>;
-        const ZelDev::CZelError result = WithoutGilDeferringSignals(
-            [&handle, &function] { return handle->Register(std::move(function), 0); });
+        const ZelDev::CZelError result = WithoutGil(
+            [&handle, &function] { return handle->Register(std::move(function), 0); },
+            [&](const ZelDev::CZelError& answer) {
+                if (!registering || static_cast<int>(answer) == 0)
+                    Traits::Holder().Set(std::move(callback));
+            });
         const bool refused = static_cast<int>(result) != 0;
 
-        if (!registering || !refused)
-            Traits::Holder().Set(std::move(callback));
-        RaisePendingSignals();
         if constexpr (returns)
             return CZelErrorPy(result);
         else if (refused && (registering || Traits::kRefusal == ERefusal::eRaiseAlsoOnUnregister))

@@ -59,26 +59,29 @@ namespace ZelPy
     }
 
     // Runs an SDK call that may wait for an SDK thread (which may itself be waiting for the
-    // interpreter lock to deliver a callback) with the interpreter lock released, and gives its
-    // result without looking at signals: for an operation that first mirrors what the SDK did
-    // (a callable registered, records written back) and then calls RaisePendingSignals itself.
+    // interpreter lock to deliver a callback) with the interpreter lock released. With the lock
+    // back, `mirror(result)` first makes the caller's objects show what the SDK did (a callable
+    // registered, records written back); then the pending signal handlers run, and a handler's
+    // exception is raised instead of giving the SDK's result. Whatever the call obtained and left
+    // in the caller's locals (a frame, a buffer) is released as the exception unwinds them.
     // (A Python thread that comes back while the interpreter exits does not return to Python:
     // InterpreterGate.h.)
-    template <typename Call>
-    auto WithoutGilDeferringSignals(Call&& call) -> decltype(call())
+    template <typename Call, typename Mirror>
+    auto WithoutGil(Call&& call, Mirror&& mirror) -> decltype(call())
     {
-        const CGilRelease release;
-        return call();
+        auto result = [&] {
+            const CGilRelease release;
+            return call();
+        }();
+        mirror(std::as_const(result));
+        RaisePendingSignals();
+        return result;
     }
 
-    // The same, and then the pending signal handlers run: a handler's exception is raised
-    // instead of giving the SDK's result. Whatever the call obtained and left in the caller's
-    // locals (a frame, a buffer) is released as the exception unwinds them.
+    // The same for an operation that leaves nothing to mirror.
     template <typename Call>
     auto WithoutGil(Call&& call) -> decltype(call())
     {
-        auto result = WithoutGilDeferringSignals(call);
-        RaisePendingSignals();
-        return result;
+        return WithoutGil(std::forward<Call>(call), [](const auto&) {});
     }
 }

@@ -125,11 +125,8 @@ void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool firs
 {
     ZEL_KIND_GUARD();
     ZelDev::Slam::CTransformationsParams copy = params;
-    const ZelDev::CZelError result =
-        ZelPy::WithoutGilDeferringSignals([&] { return mStream->Init(copy, first, second); });
-    params = copy;
-    ZelPy::RaisePendingSignals();
-    ZEL_KIND_CHECK(result);
+    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); },
+                                     [&](const ZelDev::CZelError&) { params = copy; }));
 }
 
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params) { Init(params, false, false); }

@@ -48,25 +48,26 @@ namespace
     {
         ZelDev::CHwInformation hw = hwInfo.Record();
         std::tuple<Records...> copies(records...);
-        const ZelDev::CZelError result = ZelPy::WithoutGilDeferringSignals(
-            [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); });
-        try
-        {
-            hwInfo.Replace(hw);
-        }
-        catch (const py::buffer_error& refusal)
-        {
-            ZelPy::RaisePendingSignals();
-            // The SDK's text is not known to be UTF-8.
-            ZelPy::Raise(PyExc_BufferError,
-                         "The SDK's Init " + Outcome(result) +
-                             ", but what it wrote was not written back, and the objects passed to Init keep what "
-                             "they held (a view points into an entry that the device's description lacks): " +
-                             refusal.what());
-        }
-        std::tie(records...) = copies;
-        ZelPy::RaisePendingSignals();
-        return result;
+        return ZelPy::WithoutGil(
+            [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); },
+            [&](const ZelDev::CZelError& result) {
+                try
+                {
+                    hwInfo.Replace(hw);
+                }
+                catch (const py::buffer_error& refusal)
+                {
+                    ZelPy::RaisePendingSignals();
+                    // The SDK's text is not known to be UTF-8.
+                    ZelPy::Raise(PyExc_BufferError,
+                                 "The SDK's Init " + Outcome(result) +
+                                     ", but what it wrote was not written back, and the objects passed to Init keep "
+                                     "what they held (a view points into an entry that the device's description "
+                                     "lacks): " +
+                                     refusal.what());
+                }
+                std::tie(records...) = copies;
+            });
     }
 
     // The bytes of an image for the SDK, which reads width * height * bytesPerPixel of them from
@@ -219,15 +220,14 @@ void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes,
 {
     ZEL_SENSOR_GUARD();
     std::map<unsigned int, ZelDev::CPoint2D> sizes;
-    const ZelDev::CZelError result =
-        ZelPy::WithoutGilDeferringSignals([&] { return mSensor->Start(sizes, channelControls); });
-    if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
-    {
-        for (const auto& [key, size] : sizes)
-            channelSizes.insert_or_assign(key, CPoint2DPy(size));
-    }
-    ZelPy::RaisePendingSignals();
-    ZEL_CHECK(result, "err");
+    ZEL_CHECK(ZelPy::WithoutGil([&] { return mSensor->Start(sizes, channelControls); },
+                                [&](const ZelDev::CZelError& result) {
+                                    if (static_cast<ZelDev::EErrorCode>(result) != ZelDev::eErrorCodeOK)
+                                        return;
+                                    for (const auto& [key, size] : sizes)
+                                        channelSizes.insert_or_assign(key, CPoint2DPy(size));
+                                }),
+              "err");
 }
 
 ZelDev::EConnectionState CZelSensorPy::ConnectionState() const
@@ -454,14 +454,16 @@ void CZelSensorPy::Register(ConnectionCallable callback)
     // The SDK waits for a call in flight, which may be waiting for the interpreter lock. The
     // holder takes the callable once the SDK has accepted the registration, and only then does a
     // signal handler's exception or the SDK's refusal come out.
-    const ZelDev::CZelError result = ZelPy::WithoutGilDeferringSignals([this] {
-        return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
-            &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
-    });
-    if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
-        ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
-    ZelPy::RaisePendingSignals();
-    ZEL_CHECK(result, "err");
+    ZEL_CHECK(ZelPy::WithoutGil(
+                  [this] {
+                      return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
+                          &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
+                  },
+                  [&](const ZelDev::CZelError& result) {
+                      if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
+                          ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
+                  }),
+              "err");
 }
 
 // Stream factories. Each refuses a sensor object without SDK sensor, then keeps what the SDK
