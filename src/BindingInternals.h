@@ -134,6 +134,11 @@ namespace ZelPy::Internals
     // Sets up the library's process-wide state, before the module is made.
     inline void SetUpLibrary();
 
+    // Called while an exception is being handled: sets the Python error that the exception
+    // becomes when it leaves a bound operation (through this module's translators and the
+    // library's).
+    inline void SetErrorOfCurrentException();
+
     // The containers (ContainersPy.h): the library's vector and map bindings, taken apart.
 
     // Whether the library converts T as a bound class (an object of T's Python class, which may
@@ -395,6 +400,11 @@ pybind11::object ZelPy::Internals::PythonCallableOf(const std::function<R(Args..
 // Replaces: the first step of PYBIND11_MODULE (PYBIND11_ENSURE_INTERNALS_READY), whose entry the
 // module defines itself to check the interpreter's version first.
 inline void ZelPy::Internals::SetUpLibrary() { py::detail::get_internals(); }
+
+// Replaces: catching the module's exception types one by one and setting their errors as the
+// library's translators do (error_already_set::restore, builtin_exception::set_error, a
+// RuntimeError with what()), which would have to follow every translator registered.
+inline void ZelPy::Internals::SetErrorOfCurrentException() { py::detail::try_translate_exceptions(); }
 
 // Replaces: py::type::of<T>(), which answers the same at run time, raising for a type that is not
 // a bound class.

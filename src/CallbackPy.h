@@ -192,8 +192,10 @@ namespace ZelPy
 
     // "Register" of a stream class (see CallbackTraits for what differs between the kinds). The
     // interpreter lock is released while the SDK registers: the SDK waits for a callback in
-    // flight, which may be waiting for the lock. The holder then mirrors what the SDK did, and
-    // only after that does a signal handler's exception come out.
+    // flight, which may be waiting for the lock. The pending signal handlers then run (before the
+    // holder lets go of the callable replaced, whose finalizer would otherwise run them and lose
+    // their exception), the holder mirrors what the SDK did, and a handler's exception comes out,
+    // with the SDK's refusal, if it is raised, as its context.
     template <class StreamPy>
     auto RegisterStreamCallback(StreamPy& self, StreamCallable<StreamPy> callback, SourcePlace place)
         -> std::conditional_t<CallbackTraits<StreamPy>::kRefusal == ERefusal::eReturn, CZelErrorPy, void>
@@ -219,15 +221,17 @@ namespace ZelPy
         const ZelDev::CZelError result = WithoutGil(
             [&handle, &function] { return handle->Register(std::move(function), 0); },
             [&](const ZelDev::CZelError& answer) {
-                if (!registering || static_cast<int>(answer) == 0)
+                const bool refused = static_cast<int>(answer) != 0;
+                if (!registering || !refused)
                     Traits::Holder().Set(std::move(callback));
+                if constexpr (!returns)
+                {
+                    if (refused && (registering || Traits::kRefusal == ERefusal::eRaiseAlsoOnUnregister))
+                        Raise(place, static_cast<int>(answer), "err", static_cast<std::string>(answer));
+                }
             });
-        const bool refused = static_cast<int>(result) != 0;
-
         if constexpr (returns)
             return CZelErrorPy(result);
-        else if (refused && (registering || Traits::kRefusal == ERefusal::eRaiseAlsoOnUnregister))
-            Raise(place, static_cast<int>(result), "err", static_cast<std::string>(result));
     }
 
     // Registers "Register" on a stream class; its exceptions name `place` as the file and line

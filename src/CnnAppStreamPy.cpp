@@ -82,7 +82,7 @@ int CCnnAppFramePy::Height() const
 void CCnnAppStreamPy::Init(ZelDev::CCnnAppFrame::EOutputType outputType)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(outputType));
 }
 
 ZelDev::CZelError CCnnAppStreamPy::StartStream(ZelDev::CCnnAppStream& stream)
@@ -95,7 +95,7 @@ void CCnnAppStreamPy::Start(const std::string& network) { Start(network, std::st
 void CCnnAppStreamPy::Start(const std::string& network, const std::string& options)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(network, options); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Start(network, options));
 }
 
 std::map<unsigned int, std::string> CCnnAppStreamPy::SegmentationLabels()

@@ -9,7 +9,7 @@ void CDepthStreamPy::Init(ZelDev::CDepthStream::EOutputFormat format,
                           ZelDev::CDepthStream::EPostProcessing postProcessing, uint32_t number)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(format, postProcessing, number));
 }
 
 void CDepthStreamPy::SetCroppingROI(uint32_t first, uint32_t second)
@@ -30,13 +30,13 @@ uint32_t CDepthStreamPy::DefaultPostProcessingMode() const
 void CDepthStreamPy::StartMipi()
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([this] { return mStream->StartMipi(); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->StartMipi());
 }
 
 void CDepthStreamPy::StopMipi()
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([this] { return mStream->StopMipi(); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->StopMipi());
 }
 
 ZEL_DEFINE_DISPARITY_PARAMS(CDepthStreamPy)

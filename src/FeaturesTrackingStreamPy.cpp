@@ -85,7 +85,7 @@ std::optional<uint32_t> CFeaturesTrackingFramePy::Descriptor() const
 void CFeaturesTrackingStreamPy::Init(ZelDev::FeaturesTracking::EOutputType outputType)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(outputType); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(outputType));
 }
 
 void CFeaturesTrackingStreamPy::SetCroppingROI(uint32_t first, uint32_t second)

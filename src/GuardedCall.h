@@ -58,30 +58,103 @@ namespace ZelPy
             throw pybind11::error_already_set();
     }
 
+    // The exception of a signal handler, run as soon as the device has answered and kept while
+    // the operation finishes what the device did. Run first, the handlers never run inside Python
+    // code that the operation itself runs (the finalizer of a callable it lets go of, say), where
+    // the interpreter would report their exception as unraisable and lose it. Under the
+    // interpreter lock.
+    class CHandlerException
+    {
+    public:
+        CHandlerException()
+        {
+            if (PyErr_CheckSignals() != 0)
+                PyErr_Fetch(&mType, &mValue, &mTraceback);
+        }
+        ~CHandlerException()
+        {
+            Py_XDECREF(mType);
+            Py_XDECREF(mValue);
+            Py_XDECREF(mTraceback);
+        }
+        CHandlerException(const CHandlerException&) = delete;
+        CHandlerException& operator=(const CHandlerException&) = delete;
+
+        // Raises the handler's exception, if a handler raised one.
+        void Raise()
+        {
+            if (!mType)
+                return;
+            PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
+                          std::exchange(mTraceback, nullptr));
+            throw pybind11::error_already_set();
+        }
+
+        // Called while the operation's own exception is being handled (the SDK's refusal, say):
+        // raises the handler's exception, if a handler raised one, with the operation's exception,
+        // as Python would have raised it, for its context, as Python chains an exception raised
+        // while another is handled. The handler's exception wins, and the refusal is not lost.
+        void RaiseOverCurrent()
+        {
+            if (!mType)
+                return;
+            Internals::SetErrorOfCurrentException();
+            PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+            PyErr_Fetch(&type, &value, &traceback);
+            PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
+                          std::exchange(mTraceback, nullptr));
+            // Takes the three references: the handler's exception stays set, with the
+            // operation's as its __context__.
+            _PyErr_ChainExceptions(type, value, traceback);
+            throw pybind11::error_already_set();
+        }
+
+    private:
+        PyObject* mType = nullptr;
+        PyObject* mValue = nullptr;
+        PyObject* mTraceback = nullptr;
+    };
+
     // Runs an SDK call that may wait for an SDK thread (which may itself be waiting for the
     // interpreter lock to deliver a callback) with the interpreter lock released. With the lock
-    // back, `mirror(result)` first makes the caller's objects show what the SDK did (a callable
-    // registered, records written back); then the pending signal handlers run, and a handler's
-    // exception is raised instead of giving the SDK's result. Whatever the call obtained and left
-    // in the caller's locals (a frame, a buffer) is released as the exception unwinds them.
-    // (A Python thread that comes back while the interpreter exits does not return to Python:
-    // InterpreterGate.h.)
-    template <typename Call, typename Mirror>
-    auto WithoutGil(Call&& call, Mirror&& mirror) -> decltype(call())
+    // back, the pending signal handlers run first; then `after(result)` makes the caller's
+    // objects show what the SDK did (a callable registered, records written back) and raises the
+    // operation's own failure (the SDK's refusal). A handler's exception is then raised instead,
+    // with that failure as its context. Whatever the call obtained and left in the caller's
+    // locals (a frame, a buffer) is released as the exception unwinds them. (A Python thread that
+    // comes back while the interpreter exits does not return to Python: InterpreterGate.h.)
+    template <typename Call, typename After>
+    auto WithoutGil(Call&& call, After&& after) -> decltype(call())
     {
         auto result = [&] {
             const CGilRelease release;
             return call();
         }();
-        mirror(std::as_const(result));
-        RaisePendingSignals();
+        CHandlerException handler;
+        try
+        {
+            after(std::as_const(result));
+        }
+        catch (...)
+        {
+            handler.RaiseOverCurrent();
+            throw;
+        }
+        handler.Raise();
         return result;
     }
 
-    // The same for an operation that leaves nothing to mirror.
+    // The same for an operation that leaves nothing to mirror and whose result the caller reads.
     template <typename Call>
     auto WithoutGil(Call&& call) -> decltype(call())
     {
         return WithoutGil(std::forward<Call>(call), [](const auto&) {});
     }
 }
+
+// Runs the SDK call `call` (an expression) with the interpreter lock released, and raises the
+// SDK's failure under `name` (WithoutGil: a signal handler's exception comes out instead, with
+// that failure as its context).
+#define ZEL_CHECK_WITHOUT_GIL(call, name)                                                                  \
+    ::ZelPy::WithoutGil([&] { return (call); },                                                            \
+                        [&](const ::ZelDev::CZelError& zelAnswer_) { ZEL_CHECK(zelAnswer_, name); })

@@ -9,14 +9,14 @@ void CImageStreamPy::Init(ZelDev::CImageStream::EOutputFormat format,
                           ZelDev::CImageStream::EPostProcessing postProcessing, uint32_t number)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format, postProcessing, number); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(format, postProcessing, number));
 }
 
 // Starting may wait for the device.
 void CImageStreamPy::Start(bool flag)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Start(flag));
 }
 
 void CImageStreamPy::SetCroppingROI(uint32_t first, uint32_t second)

@@ -53,31 +53,37 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
     ZelCommon::CTiffFile::ETiffFormat format{};
 
     // The reader's result is not examined: a file it cannot read leaves the dimensions at 0.
-    ZelPy::WithoutGil([&] {
-        return ZelCommon::CTiffFile::ReadHeader(fileName, injectionData.width, injectionData.height,
-                                                injectionData.bytesPerPixel, format, MetaData);
-    });
-    if (injectionData.width == 0 || injectionData.height == 0 || injectionData.bytesPerPixel == 0)
-        ZEL_INJECTION_THROW("ZelCommon::CTiffFile::ReadHeader file " + fileName);
-    RefuseOversized(injectionData, fileName);
+    ZelPy::WithoutGil(
+        [&] {
+            return ZelCommon::CTiffFile::ReadHeader(fileName, injectionData.width, injectionData.height,
+                                                    injectionData.bytesPerPixel, format, MetaData);
+        },
+        [&](ZelCommon::CTiffFile::EError) {
+            if (injectionData.width == 0 || injectionData.height == 0 || injectionData.bytesPerPixel == 0)
+                ZEL_INJECTION_THROW("ZelCommon::CTiffFile::ReadHeader file " + fileName);
+            RefuseOversized(injectionData, fileName);
+        });
 
-    const ZelCommon::CTiffFile::EError read = ZelPy::WithoutGil([&] {
-        uint8_t* buffer = nullptr;
-        const auto result = ZelCommon::CTiffFile::ReadData(fileName, buffer, injectionData.width,
-                                                           injectionData.height, injectionData.bytesPerPixel);
-        // Whatever the reader left is owned here from now on, also after a failure.
-        injectionData.data.reset(buffer, &ZelCommon::CTiffFile::FreeData);
-        return result;
-    });
-    if (read != ZelCommon::CTiffFile::eOK || (!injectionData.data && injectionData.Size() != 0))
-        ZEL_INJECTION_THROW("ZelCommon::CTiffFile::ReadData file " + fileName + " error " +
-                            std::to_string(static_cast<int>(read)));
-    // The reader reports the dimensions of the buffer it filled.
-    RefuseOversized(injectionData, fileName);
+    ZelPy::WithoutGil(
+        [&] {
+            uint8_t* buffer = nullptr;
+            const auto result = ZelCommon::CTiffFile::ReadData(fileName, buffer, injectionData.width,
+                                                               injectionData.height, injectionData.bytesPerPixel);
+            // Whatever the reader left is owned here from now on, also after a failure.
+            injectionData.data.reset(buffer, &ZelCommon::CTiffFile::FreeData);
+            return result;
+        },
+        [&](ZelCommon::CTiffFile::EError read) {
+            if (read != ZelCommon::CTiffFile::eOK || (!injectionData.data && injectionData.Size() != 0))
+                ZEL_INJECTION_THROW("ZelCommon::CTiffFile::ReadData file " + fileName + " error " +
+                                    std::to_string(static_cast<int>(read)));
+            // The reader reports the dimensions of the buffer it filled.
+            RefuseOversized(injectionData, fileName);
+        });
     const auto size = static_cast<uint32_t>(injectionData.Size());
 
     std::shared_ptr<ZelDev::CImageFrame> frame;
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->CreateFrame(frame, kFrameCapacity); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->CreateFrame(frame, kFrameCapacity));
     const uint64_t room = frame && frame->GetData() ? frame->DataSize() : 0;
     if (!frame || room < size)
         ZEL_INJECTION_THROW("The injection frame holds " + std::to_string(room) + " bytes, too few for the " +
@@ -93,7 +99,7 @@ void CInjectionStreamPy::InjectFrame(const std::string& fileName, unsigned int& 
     if (size != 0)
         std::memcpy(frame->GetData(), injectionData.data.get(), size);
 
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->InjectFrame(frame); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->InjectFrame(frame));
 }
 
 template <>

@@ -72,13 +72,13 @@ void CPointCloudStreamPy::Init(ERegistation registration)
 void CPointCloudStreamPy::Init(ERegistation registration, unsigned int number)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(registration, number); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(registration, number));
 }
 
 void CPointCloudStreamPy::Init(ZelDev::CPointCloudStream::CVoxelFilterParams& params)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(params); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(params));
 }
 
 void CPointCloudStreamPy::PointCloudFPS(unsigned int fps)

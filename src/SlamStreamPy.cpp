@@ -125,8 +125,11 @@ void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool firs
 {
     ZEL_KIND_GUARD();
     ZelDev::Slam::CTransformationsParams copy = params;
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); },
-                                     [&](const ZelDev::CZelError&) { params = copy; }));
+    ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); },
+                      [&](const ZelDev::CZelError& result) {
+                          params = copy;
+                          ZEL_KIND_CHECK(result);
+                      });
 }
 
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params) { Init(params, false, false); }
@@ -150,13 +153,13 @@ void CSlamStreamPy::SetSlamPose(const ZelDev::Slam::CSetPose& pose)
 void CSlamStreamPy::LoadSlamMap(const std::string& path)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->LoadSlamMap(path); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->LoadSlamMap(path));
 }
 
 void CSlamStreamPy::SaveSlamMap(const std::string& path)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->SaveSlamMap(path); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->SaveSlamMap(path));
 }
 
 CSlamMapPy CSlamStreamPy::SlamMap() const

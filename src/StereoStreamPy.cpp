@@ -14,13 +14,13 @@
 void CStereoStreamPy::Init(ZelDev::CStereoImageStream::EOutputFormat format)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Init(format); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(format));
 }
 
 void CStereoStreamPy::Start(bool flag)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK(ZelPy::WithoutGil([&] { return mStream->Start(flag); }));
+    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Start(flag));
 }
 
 void CStereoStreamPy::SetCroppingROI(uint32_t first, uint32_t second)

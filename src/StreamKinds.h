@@ -189,6 +189,11 @@ namespace ZelPy
 // In an operation of a stream class: raises the SDK's refusal under the kind's error name.
 #define ZEL_KIND_CHECK(result) ZEL_CHECK((result), ::ZelPy::StreamKind<ZEL_THIS_CLASS>::kErrorName)
 
+// The same for an SDK call `call` (an expression) made with the interpreter lock released
+// (ZEL_CHECK_WITHOUT_GIL).
+#define ZEL_KIND_CHECK_WITHOUT_GIL(call) \
+    ZEL_CHECK_WITHOUT_GIL(call, ::ZelPy::StreamKind<ZEL_THIS_CLASS>::kErrorName)
+
 // In a read of a frame class: raises the class's not-initialised error when `handle` holds no
 // frame.
 #define ZEL_FRAME_KIND_GUARD(handle) ZEL_FRAME_GUARD((handle), ::ZelPy::FrameKind<ZEL_THIS_CLASS>::kNotInitialised)

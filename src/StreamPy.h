@@ -49,25 +49,25 @@ public:
     void Init()
     {
         ZEL_STREAM_GUARD();
-        ZEL_CHECK(ZelPy::WithoutGil([this] { return Base().Init(); }), "err");
+        ZEL_CHECK_WITHOUT_GIL(Base().Init(), "err");
     }
 
     void Start()
     {
         ZEL_STREAM_GUARD();
-        ZEL_CHECK(ZelPy::WithoutGil([this] { return StreamPy::StartStream(*mStream); }), "err");
+        ZEL_CHECK_WITHOUT_GIL(StreamPy::StartStream(*mStream), "err");
     }
 
     void Stop()
     {
         ZEL_STREAM_GUARD();
-        ZEL_CHECK(ZelPy::WithoutGil([this] { return Base().Stop(); }), "err");
+        ZEL_CHECK_WITHOUT_GIL(Base().Stop(), "err");
     }
 
     void Terminate()
     {
         ZEL_STREAM_GUARD();
-        ZEL_CHECK(ZelPy::WithoutGil([this] { return Base().Terminate(); }), "err");
+        ZEL_CHECK_WITHOUT_GIL(Base().Terminate(), "err");
     }
 
     ZelDev::EStreamState State() const
@@ -148,7 +148,7 @@ public:
     {
         std::shared_ptr<const Frame> frame;
         ZEL_STREAM_GUARD();
-        ZEL_CHECK(ZelPy::WithoutGil([this, &frame] { return this->mStream->GetFrame(frame, 0); }), "err");
+        ZEL_CHECK_WITHOUT_GIL(this->mStream->GetFrame(frame, 0), "err");
         return FramePy(std::move(frame));
     }
 };

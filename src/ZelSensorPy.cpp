@@ -41,14 +41,14 @@ namespace
     // (CHwInformationPy::Replace). Only then, after the SDK's call, is anything refused: every
     // record keeps what it held, and Init raises BufferError telling how the SDK answered. A view
     // of an entry the SDK describes again never stops Init: that entry is assigned in place.
-    // A signal handler's exception comes out once the records hold what the SDK wrote (or, when
-    // the write-back is refused, in place of the refusal).
-    template <typename Init, typename... Records>
-    ZelDev::CZelError InitOnCopies(CHwInformationPy& hwInfo, Init init, Records&... records)
+    // A signal handler's exception comes out once the records hold what the SDK wrote, with the
+    // refused write-back or the SDK's refusal (raised by `check`) as its context.
+    template <typename Check, typename Init, typename... Records>
+    void InitOnCopies(Check check, CHwInformationPy& hwInfo, Init init, Records&... records)
     {
         ZelDev::CHwInformation hw = hwInfo.Record();
         std::tuple<Records...> copies(records...);
-        return ZelPy::WithoutGil(
+        ZelPy::WithoutGil(
             [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); },
             [&](const ZelDev::CZelError& result) {
                 try
@@ -57,7 +57,6 @@ namespace
                 }
                 catch (const py::buffer_error& refusal)
                 {
-                    ZelPy::RaisePendingSignals();
                     // The SDK's text is not known to be UTF-8.
                     ZelPy::Raise(PyExc_BufferError,
                                  "The SDK's Init " + Outcome(result) +
@@ -67,6 +66,7 @@ namespace
                                      refusal.what());
                 }
                 std::tie(records...) = copies;
+                check(result);
             });
     }
 
@@ -111,7 +111,7 @@ namespace
     void InjectInto(FramePy& frame, Call call)
     {
         std::shared_ptr<const Result> result;
-        ZEL_CHECK(ZelPy::WithoutGil([&] { return call(result); }), "err");
+        ZEL_CHECK_WITHOUT_GIL(call(result), "err");
         frame = FramePy(std::move(result));
     }
 
@@ -132,6 +132,9 @@ namespace
 
 #define ZEL_SENSOR_GUARD() \
     ZEL_GUARD(mSensor, ::ZelDev::eServiceNotInitaliazed, "eServiceNotInitaliazed", kSensorNotInitialised)
+
+// A check of the SDK's result that raises its refusal as made at the place of the macro.
+#define ZEL_SENSOR_CHECK [](const ::ZelDev::CZelError& zelAnswer_) { ZEL_CHECK(zelAnswer_, "err"); }
 
 CZelSensorPy::CZelSensorPy(const std::string& name)
 {
@@ -157,7 +160,7 @@ CZelSensorPy::~CZelSensorPy() { mStreams.Release(mSensor); }
     void CZelSensorPy::Operation()                                                                       \
     {                                                                                                    \
         ZEL_SENSOR_GUARD();                                                                              \
-        ZEL_CHECK(ZelPy::WithoutGil([this] { return mSensor->Operation(); }), "err");                    \
+        ZEL_CHECK_WITHOUT_GIL(mSensor->Operation(), "err");                                              \
     }
 
 ZEL_SENSOR_LIFECYCLE(Init)
@@ -172,35 +175,32 @@ ZEL_SENSOR_LIFECYCLE(Reset)
 void CZelSensorPy::Init(CHwInformationPy& hwInfo)
 {
     ZEL_SENSOR_GUARD();
-    ZEL_CHECK(InitOnCopies(hwInfo,
-                           [this](ZelDev::CHwInformation& hw) {
-                               // Made for the call only: the frame rate -1 leaves the choice to the device.
-                               ZelDev::CDeviceParams deviceParams(ZelDev::eSensorResDefault, 0xFFFFFFFFu);
-                               ZelDev::CCnnLoadParams cnnParams;
-                               return mSensor->Init(hw, deviceParams, cnnParams);
-                           }),
-              "err");
+    InitOnCopies(ZEL_SENSOR_CHECK, hwInfo, [this](ZelDev::CHwInformation& hw) {
+        // Made for the call only: the frame rate -1 leaves the choice to the device.
+        ZelDev::CDeviceParams deviceParams(ZelDev::eSensorResDefault, 0xFFFFFFFFu);
+        ZelDev::CCnnLoadParams cnnParams;
+        return mSensor->Init(hw, deviceParams, cnnParams);
+    });
 }
 
 void CZelSensorPy::Init(CHwInformationPy& hwInfo, ZelDev::CDeviceParamsExt& deviceParams)
 {
     ZEL_SENSOR_GUARD();
-    ZEL_CHECK(InitOnCopies(
-                  hwInfo,
-                  [this](ZelDev::CHwInformation& hw, ZelDev::CDeviceParamsExt& device) { return mSensor->Init(hw, device); },
-                  deviceParams),
-              "err");
+    InitOnCopies(
+        ZEL_SENSOR_CHECK, hwInfo,
+        [this](ZelDev::CHwInformation& hw, ZelDev::CDeviceParamsExt& device) { return mSensor->Init(hw, device); },
+        deviceParams);
 }
 
 void CZelSensorPy::Init(CHwInformationPy& hwInfo, ZelDev::CDeviceParamsExt& deviceParams,
                         ZelDev::CCnnLoadParams& cnnParams)
 {
     ZEL_SENSOR_GUARD();
-    ZEL_CHECK(InitOnCopies(hwInfo,
-                           [this](ZelDev::CHwInformation& hw, ZelDev::CDeviceParamsExt& device,
-                                  ZelDev::CCnnLoadParams& cnn) { return mSensor->Init(hw, device, cnn); },
-                           deviceParams, cnnParams),
-              "err");
+    InitOnCopies(ZEL_SENSOR_CHECK, hwInfo,
+                 [this](ZelDev::CHwInformation& hw, ZelDev::CDeviceParamsExt& device, ZelDev::CCnnLoadParams& cnn) {
+                     return mSensor->Init(hw, device, cnn);
+                 },
+                 deviceParams, cnnParams);
 }
 
 void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes, CHwInformationPy& hwInfo)
@@ -220,14 +220,12 @@ void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes,
 {
     ZEL_SENSOR_GUARD();
     std::map<unsigned int, ZelDev::CPoint2D> sizes;
-    ZEL_CHECK(ZelPy::WithoutGil([&] { return mSensor->Start(sizes, channelControls); },
-                                [&](const ZelDev::CZelError& result) {
-                                    if (static_cast<ZelDev::EErrorCode>(result) != ZelDev::eErrorCodeOK)
-                                        return;
-                                    for (const auto& [key, size] : sizes)
-                                        channelSizes.insert_or_assign(key, CPoint2DPy(size));
-                                }),
-              "err");
+    ZelPy::WithoutGil([&] { return mSensor->Start(sizes, channelControls); },
+                      [&](const ZelDev::CZelError& result) {
+                          ZEL_CHECK(result, "err");
+                          for (const auto& [key, size] : sizes)
+                              channelSizes.insert_or_assign(key, CPoint2DPy(size));
+                      });
 }
 
 ZelDev::EConnectionState CZelSensorPy::ConnectionState() const
@@ -452,18 +450,18 @@ void CZelSensorPy::Register(ConnectionCallable callback)
 {
     ZEL_SENSOR_GUARD();
     // The SDK waits for a call in flight, which may be waiting for the interpreter lock. The
-    // holder takes the callable once the SDK has accepted the registration, and only then does a
-    // signal handler's exception or the SDK's refusal come out.
-    ZEL_CHECK(ZelPy::WithoutGil(
-                  [this] {
-                      return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
-                          &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
-                  },
-                  [&](const ZelDev::CZelError& result) {
-                      if (static_cast<ZelDev::EErrorCode>(result) == ZelDev::eErrorCodeOK)
-                          ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
-                  }),
-              "err");
+    // holder takes the callable once the SDK has accepted the registration (WithoutGil: after the
+    // pending signal handlers have run, so that a finalizer of the callable replaced never runs
+    // one), and only then does a signal handler's exception or the SDK's refusal come out.
+    ZelPy::WithoutGil(
+        [this] {
+            return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
+                &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
+        },
+        [&](const ZelDev::CZelError& result) {
+            ZEL_CHECK(result, "err");
+            ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
+        });
 }
 
 // Stream factories. Each refuses a sensor object without SDK sensor, then keeps what the SDK

@@ -76,9 +76,10 @@ class PendingSignal:
         The call is made twice by map, C code that runs no bytecode between its calls: a handler
         left pending by the first call runs before the second one only if the first call runs it
         itself. Returns where the handler's exception came out and how many calls of `op` reached
-        the SDK: ("the call", 1) when the first call raised it."""
+        the SDK: ("the call", 1) when the first call raised it; that exception is then `caught`."""
         before = journaled(op)
         failures = []
+        self.caught = None
 
         def signal_then_end():
             try:
@@ -96,8 +97,10 @@ class PendingSignal:
             try:
                 list(map(method, *([arg, arg] for arg in args)))
                 where = "nowhere"
-            except self.expected:
+            except self.expected as error:
                 where = "the call"
+                # Without its traceback, whose frames hold the call's arguments.
+                self.caught = error.with_traceback(None)
             except RuntimeError as error:
                 where = f"nowhere: the call raised {error}"
         except self.expected:

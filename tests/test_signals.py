@@ -26,9 +26,10 @@ signals = PendingSignal({kind!r})
 
 
 def run(kind, body, **values):
-    """Runs `body` (with `values` filled in) after the prelude, in a process of its own."""
+    """Runs `body` (with `values` filled in) after the prelude, in a process of its own; returns the
+    finished process."""
     script = PRELUDE.format(kind=kind) + textwrap.dedent(body).format(**values) + "\nprint('ok')\n"
-    run_script(script, timeout=180)
+    return run_script(script, timeout=180)
 
 
 # How the frame request's wait ends once the signal has arrived: (frame time-out, what holds the
@@ -156,7 +157,7 @@ def test_the_handlers_exception_comes_out_of_a_lifecycle_step_which_stands(kind,
 # what the device did. (setup of `target` and the running call, SDK operation, the operation as
 # called, the new callable, what shows that the new one (if any) is called afterwards.)
 STREAM_IN_FLIGHT = """
-target = create(sensor(), "DepthS")
+target = create(sensor(), "{kind}")
 target.Register(receiver)
 target.Start()
 """
@@ -167,46 +168,130 @@ change = threading.Thread(target=sim.raise_event, args=("sensor.connection", ["5
 change.start()
 """
 REGISTER = {
-    "stream Register(None)": (STREAM_IN_FLIGHT, "CDepthStream::Register", "zel.DepthS.Register", "None",
+    "stream Register(None)": (STREAM_IN_FLIGHT.format(kind="DepthS"), "CDepthStream::Register",
+                              "zel.DepthS.Register", "None",
                               "target.SetFrameTimeout(60000); assert target.GetFrame().FrameIndex >= 1"),
-    "stream Register(another)": (STREAM_IN_FLIGHT, "CDepthStream::Register", "zel.DepthS.Register",
-                                 "lambda stream, frame, error: heard.set()", "assert heard.wait(60)"),
+    "stream Register(another)": (STREAM_IN_FLIGHT.format(kind="DepthS"), "CDepthStream::Register",
+                                 "zel.DepthS.Register", "lambda stream, frame, error: heard.set()",
+                                 "assert heard.wait(60)"),
+    # Its refusals come back as a value instead.
+    "CNN stream Register(None)": (STREAM_IN_FLIGHT.format(kind="CnnS"), "CCnnStream::Register",
+                                  "zel.CnnS.Register", "None",
+                                  "target.SetFrameTimeout(60000); assert target.GetFrame().Valid"),
     "sensor Register(None)": (SENSOR_IN_FLIGHT, "CZelSensorExt::Register", "zel.ZelSensor.Register", "None",
                               "change.join(); target.Register(lambda s, state, e: heard.set()); "
                               "sim.raise_event('sensor.connection', ['1']); assert heard.is_set()"),
 }
 
+# What the callable replaced runs as Python code when it is released: nothing, its object's
+# __del__, or a weakref.finalize callback. A handler that ran inside such code would have its
+# exception reported as unraisable ("Exception ignored in ...") and lost.
+FINALIZERS = {
+    "none": "",
+    "__del__": "Receiver.__del__ = lambda self: finalized.append('__del__')",
+    "weakref.finalize": "weakref.finalize(owner, lambda: finalized.append('finalize'))",
+}
 
+
+@pytest.mark.parametrize("finalizer", FINALIZERS)
 @pytest.mark.parametrize("case", REGISTER)
 @pytest.mark.parametrize("kind", SIGNALS)
-def test_the_handlers_exception_comes_out_of_register_once_the_holder_mirrors_the_device(kind, case):
+def test_the_handlers_exception_comes_out_of_register_once_the_holder_mirrors_the_device(kind, case, finalizer):
     setup, op, method, callable_, afterwards = REGISTER[case]
-    run(kind, """
+    result = run(kind, """
         sim.set_value("frame.width", 8)
         sim.set_value("frame.height", 4)
         inside, release, heard = threading.Event(), threading.Event(), threading.Event()
+        finalized = []
 
         class Receiver:
-            def __call__(self, *arguments):
+            def on_call(self, *arguments):
                 inside.set()
                 release.wait()
 
-        receiver = Receiver()
-        replaced = weakref.ref(receiver)
+        owner = Receiver()
+        {finalizer}
+        # A bound method, as callers pass them: the holder keeps its object alive.
+        receiver = owner.on_call
+        replaced = weakref.ref(owner)
         {setup}
-        del receiver
+        del receiver, owner
         assert inside.wait(60)
         where = signals.during("{op}", release.set, {method}, target, {callable_})
         assert where == ("the call", 1), where
-        # The holder let go of the callable replaced, as the device did.
+        # The holder let go of the callable replaced, as the device did, and its finalizer ran.
         gc.collect()
         assert replaced() is None
+        assert finalized == ([] if {no_finalizer} else [finalized[0]]), finalized
         {afterwards}
         {method}(target, None)
         del target
         gc.collect()
         assert (sim.live("stream"), sim.live("sensor")) == (0, 0)
-    """, setup=setup.strip(), op=op, method=method, callable_=callable_, afterwards=afterwards)
+    """, setup=setup.strip(), op=op, method=method, callable_=callable_, afterwards=afterwards,
+                 finalizer=FINALIZERS[finalizer], no_finalizer=finalizer == "none")
+    assert "Exception ignored" not in result.stderr, result.stderr
+
+
+# A refusal of the device that meets a handler's exception: the device refuses the call (or Init's
+# write-back is refused) while the signal arrives. The handler's exception comes out, with the
+# error the call would have raised as its __context__; what the device did (or did not) stands.
+# (setup of `target`, SDK operation, whether the device is scripted to refuse it, the operation as
+# called, its further arguments, the context's type and a text it holds, what stands.)
+CODE, TEXT = 0x05000190, "the device said no"
+REFUSED = ("RuntimeError", f"(err - {CODE:#x}) was thrown in file: ")
+REFUSALS = {
+    "stream Stop": ("target = create(sensor(), 'DepthS'); target.Start()", "CDepthStream::Stop", True,
+                    "zel.DepthS.Stop", "", REFUSED,
+                    "target.State == zel.EStreamState.Started and target.GetFrame().FrameIndex >= 1"),
+    "stream Register": (
+        "target = create(sensor(), 'DepthS'); target.Register(lambda stream, frame, error: heard.set()); "
+        "target.Start()",
+        "CDepthStream::Register", True, "zel.DepthS.Register", ", lambda stream, frame, error: None", REFUSED,
+        "heard.clear() is None and heard.wait(60)"),
+    "SLAM stream Init with its record": (
+        "target = create(sensor(), 'SlamS'); record = zel.SlamTransformationsParams(); "
+        "sim.set_value('CSlamStream::Init.camera_system', 3)",
+        "CSlamStream::Init", True, "zel.SlamS.Init", ", record", REFUSED,
+        "target.State == zel.EStreamState.Uninitialized and "
+        "record.CameraSystem == zel.SlamS.ECoordinateSystem.VirtualCameraBaselineCenter"),
+    "sensor Start": ("target = zel.ZelSensor('sim'); target.Connect(); target.Init()", "CZelSensorExt::Start", True,
+                     "zel.ZelSensor.Start", "", REFUSED, "target.State == zel.ZelSensor.Initialized"),
+    "sensor Start with channel sizes": (
+        "target = zel.ZelSensor('sim'); target.Connect(); target.Init(); sizes = zel.MapUintPoint()",
+        "CZelSensorExt::Start", True, "zel.ZelSensor.Start", ", sizes, zel.HwInformation()", REFUSED,
+        "target.State == zel.ZelSensor.Initialized and len(sizes) == 0"),
+    # The device initialises, but its description lacks the entry a view points into.
+    "sensor Init's write-back": (
+        "target = zel.ZelSensor('sim'); hw = zel.HwInformation(); hw.Channels[7] = zel.HwChannel(); "
+        "held = hw.Channels[7]",
+        "CZelSensorExt::Init", False, "zel.ZelSensor.Init", ", hw",
+        ("BufferError", "The SDK's Init succeeded (0x0: "),
+        "target.State == zel.ZelSensor.Initialized and list(hw.Channels.keys()) == [7]"),
+}
+
+
+@pytest.mark.parametrize("case", REFUSALS)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_a_refusal_that_meets_the_handlers_exception_is_its_context(kind, case):
+    setup, op, refused, method, arguments, (context, text), stands = REFUSALS[case]
+    run(kind, """
+        sim.set_value("frame.width", 8)
+        sim.set_value("frame.height", 4)
+        heard = threading.Event()
+        {setup}
+        if {refused}:
+            sim.fail("{op}", {code}, {text!r})
+        sim.set_value("{op}.delay_ms", -1)
+        where = signals.during("{op}", lambda: sim.set_value("{op}.delay_ms", 0), {method}, target{arguments})
+        assert where == ("the call", 1), where
+        refusal = signals.caught.__context__
+        assert type(refusal).__name__ == {context!r}, repr(refusal)
+        assert {expected!r} in str(refusal), str(refusal)
+        assert {refused} is False or {message!r} in str(refusal), str(refusal)
+        assert {stands}
+    """, setup=setup, op=op, refused=refused, code=CODE, text=TEXT, method=method, arguments=arguments,
+        context=context, expected=text, message=TEXT, stands=stands)
 
 
 # Inject operations that the device answers only when the test lets it: the frame it made for

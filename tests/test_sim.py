@@ -1,12 +1,13 @@
 """The simulated device's own scripting, journal and counters, as the other tests rely on them."""
 import gc
+import time
 
 import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
-from conftest import expect_error
-from stream_kinds import poll_stream
+from conftest import expect_error, parse_error
+from stream_kinds import KINDS, create, poll_stream, sensor
 
 
 def two_streams():
@@ -124,3 +125,45 @@ def test_log_file_is_real(tmp_path):
         text = str(error)
     assert path.exists()
     assert sim.log_records() == [(4, "ZelDev-Streams", text)]
+
+
+# The operations of a stream whose answer takes "<S>::<operation>.delay_ms", as called: a kind's
+# shared "Init"(), or its own form where it has no shared one (SLAM's form with its record too).
+def init(stream):
+    if isinstance(stream, zel.DepthS):
+        return stream.Init(zel.DepthS.Depth, zel.DepthS.DefaultPP, 0)
+    if isinstance(stream, zel.PointCloudS):
+        return stream.Init(zel.PointCloudS.EPointCloudRegistation.NoneRegistation, 0)
+    return stream.Init()
+
+
+TIMED = {
+    "Init": (init, []),
+    "Start": (lambda stream: stream.Start(), []),
+    "Stop": (lambda stream: stream.Stop(), ["Start"]),
+    "Terminate": (lambda stream: stream.Terminate(), ["Start"]),
+}
+TIMED_CASES = [(name, op) for name in KINDS for op in TIMED] + [("SlamS", "Init with its record")]
+
+
+@pytest.mark.parametrize("name, op", TIMED_CASES, ids=[f"{name}-{op}" for name, op in TIMED_CASES])
+def test_a_streams_delay_holds_its_refusal_too(name, op):
+    """A scripted failure of a stream's lifecycle step answers only after the step's delay, as the
+    sensor's do, so that a refusal and what happens while the device works can meet in a test."""
+    stream = create(sensor(), name)
+    if op == "Init with its record":
+        call, before, op = (lambda target: target.Init(zel.SlamTransformationsParams())), [], "Init"
+    else:
+        call, before = TIMED[op]
+    for step in before:
+        getattr(stream, step)()
+    key = f"{KINDS[name].sdk}::{op}"
+    sim.set_value(key + ".delay_ms", 150)
+    sim.fail(key, 0x05000190, "the device said no")
+    started = time.monotonic()
+    with pytest.raises(RuntimeError) as refusal:
+        call(stream)
+    # The delay is the least the device takes, however the machine is loaded.
+    assert time.monotonic() - started >= 0.15
+    parts = parse_error(str(refusal.value))
+    assert (parts["code"], parts["log"]) == (0x05000190, "the device said no"), str(refusal.value)

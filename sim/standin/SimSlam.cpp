@@ -163,15 +163,14 @@ namespace ZelSim
                           {"Init.camera_system", "GetTransformationsParams.camera_system"});
         }
 
-        // Writes "CSlamStream::Init.camera_system", when scripted, into the caller's record, also
-        // when the call is scripted to fail; unless it fails, takes "CSlamStream::Init.delay_ms"
-        // first, as the other streams' Init does.
+        // Takes "CSlamStream::Init.delay_ms" first, also when it is scripted to fail, as the
+        // other streams' Init does; writes "CSlamStream::Init.camera_system", when scripted, into
+        // the caller's record, also when the call is scripted to fail.
         CZelError Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second) override
         {
             CZelError e = Call(Op("Init"), {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first),
                                             Arg(second)});
-            if (!Failed(e))
-                TakeTime(Op("Init.delay_ms"));
+            TakeTime(Op("Init.delay_ms"));
             params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
                 GetInt(Op("Init.camera_system"), params.CameraSystem));
             if (!Failed(e))

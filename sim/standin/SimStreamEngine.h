@@ -29,11 +29,12 @@
 // streamer name), "<S>::ChannelID(number)" (value "<S>::ChannelID(number).id"; default the
 // channel the stream was created with, 0 for 0xFFFFFFFF), "<S>::SetFrameTimeout" [ms],
 // "<S>::Record" / "<S>::Snapshot" [path, options, count]. "<S>::Init", "::Start", "::Stop" and
-// "::Terminate" take "<S>::<operation>.delay_ms" after the journal entry and before they act
-// (TakeTime, SimCore.h: a negative value holds the operation until the value changes).
+// "::Terminate" take "<S>::<operation>.delay_ms" after the journal entry and before they act or
+// refuse (TakeTime, SimCore.h: a negative value holds the operation until the value changes).
 // Of every stream that delivers frames: "<S>::GetFrame" [flags] (empty: success without a
 // frame; it takes "<S>::GetFrame.delay_ms", read live, after the journal entry and before it
-// looks for a frame), "<S>::Register" [set|empty, flags]; not journaled, scripted per delivery:
+// looks for a frame), "<S>::Register" [set|empty, flags] (it takes "<S>::Register.delay_ms" after
+// the journal entry, also when it refuses); not journaled, scripted per delivery:
 // "<S>::Callback" (a failure: the callback receives that error; empty: it receives no frame).
 // Shared by some kinds: "<S>::SetCroppingROI" [first, second], "<S>::Start(flag)" [flag], and the
 // depth filters' "<S>::Get<Filter>" / "<S>::Set<Filter>" (DisparityParams, TemporalFilterParams,
@@ -322,17 +323,16 @@ namespace ZelSim
     protected:
         static std::string Op(const char* name) { return std::string(Kind<Stream>::kName) + "::" + name; }
 
-        // Journals the operation and, unless it is scripted to fail, takes the time
-        // "<S>::<name>.delay_ms" says and acts.
+        // Journals the operation, takes the time "<S>::<name>.delay_ms" says (also when it is
+        // scripted to fail: the device takes its time to refuse, as the sensor does) and, unless
+        // it is scripted to fail, acts.
         template <typename Action>
         CZelError Act(const char* name, Args args, Action action)
         {
             CZelError e = Call(Op(name), std::move(args));
+            TakeTime(Op(name) + ".delay_ms");
             if (!Failed(e))
-            {
-                TakeTime(Op(name) + ".delay_ms");
                 action();
-            }
             return e;
         }
 
@@ -380,7 +380,7 @@ namespace ZelSim
         using Base = SimBaseStream<Stream>;
 
         static Args Operations() { return Joined(Base::Operations(), {"GetFrame", "Register", "Callback"}); }
-        static Args Values() { return Joined(Base::Values(), {"GetFrame.delay_ms"}); }
+        static Args Values() { return Joined(Base::Values(), {"GetFrame.delay_ms", "Register.delay_ms"}); }
 
         explicit SimFrameStream(const StreamOrigin& origin) : Base(origin, &MakeFrame<Stream>) {}
         // Stopped before the members go: a delivery that lets go of its share of the stream
@@ -425,6 +425,7 @@ namespace ZelSim
         CZelError Register(Callback callback, int32_t flags) override
         {
             CZelError e = Call(Base::Op("Register"), {callback ? "set" : "empty", Arg(flags)});
+            TakeTime(Base::Op("Register.delay_ms"));
             if (Failed(e))
                 return e;
             const bool wait = !CallbackCall::Inside(this);
