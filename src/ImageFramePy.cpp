@@ -56,14 +56,15 @@ namespace ZelPy
             std::string format;
         };
 
-        // One item of exactly `bytesPerPixel` bytes, unsigned.
+        // One item of exactly `bytesPerPixel` bytes, unsigned. Pixels of one or two bytes are one
+        // number; larger pixels (BGR, RGB, BGRA, RGBA) are one byte per 8-bit channel, so that
+        // NumPy makes them (height, width, channels) bytes.
         std::string ItemFormat(uint32_t bytesPerPixel)
         {
             switch (bytesPerPixel)
             {
             case 1: return "B";
             case 2: return "H";
-            case 4: return "I";
             default: return std::to_string(bytesPerPixel) + "B";
             }
         }

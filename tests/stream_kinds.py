@@ -57,12 +57,31 @@ DELIVERING = [name for name in KINDS if name != "InjectionS"]
 # The kinds without an "Init" that takes no argument.
 OWN_INIT_ONLY = {"DepthS", "PointCloudS"}
 
-# SDK image format number -> (bytes per pixel, buffer format text, numpy element type).
+
+class Layout(NamedTuple):
+    size: int  # bytes per pixel
+    item: str  # the buffer's item format: one item per pixel
+    dtype: type  # the element type of the array NumPy makes
+    channels: int  # the array's third dimension (1: a (height, width) array)
+
+    @property
+    def pixel_shape(self):
+        """The shape of one pixel in the array: () for a number, (channels,) for bytes."""
+        return (self.channels,) if self.channels > 1 else ()
+
+    def array_shape(self, height, width):
+        return (height, width) + self.pixel_shape
+
+
+# Pixel format -> how its frames' pixels are exported. A pixel of several 8-bit channels is that
+# many unsigned bytes; a 2-byte pixel is one number.
 FORMATS = {
-    101: (1, "B", np.uint8),    # Y
-    1: (2, "H", np.uint16),     # Depth
-    3: (4, "I", np.uint32),     # BGRA
-    13: (3, "3B", np.uint8),    # RGB: three bytes per item
+    "Y": Layout(1, "B", np.uint8, 1),
+    "Depth": Layout(2, "H", np.uint16, 1),
+    "RGB": Layout(3, "3B", np.uint8, 3),
+    "BGR": Layout(3, "3B", np.uint8, 3),
+    "BGRA": Layout(4, "4B", np.uint8, 4),
+    "RGBA": Layout(4, "4B", np.uint8, 4),
 }
 
 
@@ -135,6 +154,12 @@ def pattern(index, width, height, bytes_per_pixel):
     """The stand-in's pixel values of frame `index`: (index + y * width + x) mod 2^(8 * bytes)."""
     values = np.arange(width * height, dtype=np.uint64).reshape(height, width) + index
     return values % (1 << (8 * bytes_per_pixel))
+
+
+def pixel_bytes(values, bytes_per_pixel):
+    """Integer pixel values as their little-endian bytes: a (height, width, bytes) uint8 array."""
+    shifts = 8 * np.arange(bytes_per_pixel, dtype=np.uint64)
+    return ((values.astype(np.uint64)[..., None] >> shifts) & 0xFF).astype(np.uint8)
 
 
 def pixel_values(frame):

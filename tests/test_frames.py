@@ -1,8 +1,10 @@
 """Frames: the metadata every frame has, image frames and their zero-copy pixel buffer, and the
 image frame's save to TIFF."""
+import ctypes
 import functools
 import gc
 import os
+from typing import NamedTuple
 
 import numpy as np
 import pytest
@@ -11,7 +13,8 @@ import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from child_process import run_script
 from conftest import expect_error, expect_invalid_frame
-from stream_kinds import FORMATS, check_tiff_layout, pattern, pixel_values, poll, poll_stream, read_tiff, sensor
+from stream_kinds import (FORMATS, check_tiff_layout, pattern, pixel_bytes, pixel_values, poll, poll_stream, read_tiff,
+                          sensor)
 
 FRAME_TEXT = "Frame hasn't initilized"
 IMAGE_TEXT = "Image Frame hasn't initilized"
@@ -136,22 +139,65 @@ def test_image_properties_and_pixels_follow_the_sdk_frame():
     assert np.array_equal(pixel_values(frame), pattern(frame.FrameIndex, 64, 48, 2))
 
 
-@pytest.mark.parametrize("format, layout", FORMATS.items(), ids=[f"{v[0]}-bytes" for v in FORMATS.values()])
-def test_buffer_layout(format, layout):
-    size, text, dtype = layout
-    frame = grab(format=format, width=40, height=30)
-    assert frame.BytesPerPixel == size
+class Image(NamedTuple):
+    frame: object
+    cls: str
+    name: str
+    layout: object
+
+
+@pytest.fixture(params=[(cls, name) for name in FORMATS for cls in ("ImageF", "StereoImageF")], ids="-".join)
+def image(request):
+    """A 40 x 30 image of each pixel format, as an object of each frame class with pixels: a frame
+    polled from a depth stream, or the left half of a stereo frame."""
+    cls, name = request.param
+    values = {"format": int(getattr(zel.EImageFormat, name)), "width": 40, "height": 30}
+    frame = grab(**values) if cls == "ImageF" else poll("StereoS", "frame.", **values).LeftFrame
+    return Image(frame, cls, name, FORMATS[name])
+
+
+def test_buffer_layout(image):
+    frame, layout, size = image.frame, image.layout, image.layout.size
+    assert type(frame) is getattr(zel, image.cls)
+    assert frame.Format == getattr(zel.EImageFormat, image.name) and frame.BytesPerPixel == size
     view = memoryview(frame)
-    assert (view.format, view.itemsize, view.ndim) == (text, size, 2)
+    assert (view.format, view.itemsize, view.ndim) == (layout.item, size, 2)
     assert (view.shape, view.strides) == ((30, 40), (40 * size, size))
     assert not view.readonly and view.nbytes == 40 * 30 * size and view.c_contiguous
     array = np.asarray(frame)
-    assert array.dtype == dtype
-    assert array.shape[:2] == (30, 40)
-    # Items read as unsigned numbers: the pattern wraps to values with the top bit set.
+    assert (array.shape, array.dtype) == (layout.array_shape(30, 40), layout.dtype)
+    assert array.strides == (40 * size, size) + (1,) * len(layout.pixel_shape)
     expected = pattern(frame.FrameIndex, 40, 30, size)
-    assert np.array_equal(pixel_values(frame), expected)
+    # A pixel of one number reads as that number, unsigned; a pixel of channels reads as its bytes.
+    assert np.array_equal(array, pixel_bytes(expected, size) if layout.channels > 1 else expected)
+    # The frame's memory holds the pixels row by row, each in its little-endian bytes.
+    assert ctypes.string_at(array.ctypes.data, array.nbytes) == pixel_bytes(expected, size).tobytes()
     view.release()
+
+
+def test_pixels_are_shared_not_copied(image):
+    frame, layout, size = image.frame, image.layout, image.layout.size
+    raw = (ctypes.c_char * (40 * 30 * size)).from_buffer(frame)  # the frame's memory, through ctypes
+    first, second = np.asarray(frame), np.asarray(frame)
+    assert first.ctypes.data == second.ctypes.data == ctypes.addressof(raw)
+    assert first.base.obj is frame and np.shares_memory(first, second)
+
+    def stored(value):  # a pixel value as the frame's memory holds it
+        return (value % (1 << (8 * size))).to_bytes(size, "little")
+
+    def item(value):  # a pixel value as the array holds it
+        little = np.dtype(layout.dtype).newbyteorder("<")
+        return np.frombuffer(stored(value), little).reshape(layout.pixel_shape)
+
+    def at(x, y):  # the place of the pixel (x, y) in the frame's memory
+        return slice((y * 40 + x) * size, (y * 40 + x + 1) * size)
+
+    first[3, 5] = item(0xDEADBEEF)  # written through one array
+    assert np.array_equal(second[3, 5], item(0xDEADBEEF)) and raw[at(5, 3)] == stored(0xDEADBEEF)
+    raw[at(39, 29)] = stored(0x80000001)  # written through ctypes
+    assert np.array_equal(first[29, 39], item(0x80000001))
+    again = np.asarray(frame)  # a new view after the writes sees them too
+    assert np.array_equal(again[3, 5], item(0xDEADBEEF)) and np.array_equal(again[29, 39], item(0x80000001))
 
 
 def test_top_bit_pixels_read_unsigned():
@@ -160,18 +206,6 @@ def test_top_bit_pixels_read_unsigned():
     assert values.dtype == np.uint16 and values.max() == 65535 and values.min() == 0
     y, x = divmod((65535 - frame.FrameIndex) % 65536, 256)
     assert memoryview(frame)[y, x] == 65535 and values[y, x] == 65535
-
-
-def test_pixels_are_shared_not_copied():
-    frame = grab(format=3, width=32, height=8)
-    first, second = np.asarray(frame), np.asarray(frame)
-    view = memoryview(frame)
-    assert np.shares_memory(first, second)
-    first[3, 5] = 0xDEADBEEF
-    assert second[3, 5] == 0xDEADBEEF and view[3, 5] == 0xDEADBEEF
-    view[7, 31] = 0x80000001
-    assert first[7, 31] == 0x80000001
-    assert np.asarray(frame)[3, 5] == 0xDEADBEEF  # a new view after the writes sees them too
 
 
 def test_a_view_outlives_its_frame_stream_and_sensor():
@@ -222,13 +256,14 @@ def test_save_writes_the_frame_as_it_is(tmp_path, name):
     format, bytes_per_pixel = int(getattr(zel.EImageFormat, name)), SAVED_FORMATS[name]
     frame = grab(format=format, width=33, height=17)
     assert frame.BytesPerPixel == bytes_per_pixel
-    np.asarray(frame)[16, 32] = 7  # written through a view before the save: 7 in every byte of the pixel
+    # Written through a view before the save: the number 7, or 7 in each channel of a pixel of channels.
+    np.asarray(frame)[16, 32] = 7
     path = str(tmp_path / "frame.tif")
     assert frame.Save(path) is None
     pixels, description = read_tiff(path)
     check_tiff_layout(pixels, 33, 17, bytes_per_pixel)
     expected = pattern(frame.FrameIndex, 33, 17, bytes_per_pixel)
-    expected[16, 32] = 0x070707 if bytes_per_pixel == 3 else 7
+    expected[16, 32] = int.from_bytes(b"\x07" * bytes_per_pixel, "little") if bytes_per_pixel > 2 else 7
     assert np.array_equal(pixel_values(pixels), expected)
     assert description == f"ZelFormat={format};Value={2**64 - 1};Text="
     # The stand-in's reader, which the injection stream uses, takes the file back with its format.

@@ -1,13 +1,17 @@
-"""The README's Python stays true: its examples run and print what it shows, and the scripting
-calls, operations and value keys it names are those of the simulated device."""
+"""The README's Python stays true: its examples run and print what it shows, the arrays it says
+each pixel format gives are those NumPy makes, and the scripting calls, operations and value keys
+it names are those of the simulated device."""
 import ast
 import re
 from pathlib import Path
 
+import numpy as np
 import pytest
 
 import ZelSimControl as sim
+import ZelStreamsPyth as zel
 from child_process import run_script
+from stream_kinds import poll
 
 README = Path(__file__).resolve().parent.parent / "README.md"
 
@@ -128,3 +132,33 @@ def test_value_keys_named_are_read_by_the_device():
     for key in sorted(keys):
         sim.set_value(key, 1)  # a key the device does not read raises ValueError naming it
         sim.clear_value(key)
+
+
+def pixel_table():
+    """The rows of the pixel formats' table: (format names, bytes per pixel, array shape after
+    (H, W), NumPy element type name)."""
+    rows = []
+    for line in section("## Use from Python").splitlines():
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        if len(cells) == 3 and cells[1].isdigit():
+            shape, dtype = re.fullmatch(r"\(H, W((?:, \d+)?)\) (\w+)", cells[2]).groups()
+            channels = (int(shape[2:]),) if shape else ()
+            rows.append((cells[0].split(", "), int(cells[1]), channels, dtype))
+    return rows
+
+
+def test_pixel_formats_table_is_what_numpy_makes_of_each_format():
+    rows = pixel_table()
+    named = [name for names, *_ in rows for name in names]
+    pixel_formats = set(zel.EImageFormat.EImageFormat.__members__) - {"UndefinedFormat", "DefaultFormat", "Empty"}
+    assert sorted(named) == sorted(pixel_formats), "every pixel format in the table, once"
+    for names, size, channels, dtype in rows:
+        for name in names:
+            frame = poll("DepthS", "frame.", format=int(getattr(zel.EImageFormat, name)), width=5, height=3)
+            assert frame.BytesPerPixel == size, name
+            array, again, view = np.asarray(frame), np.asarray(frame), memoryview(frame)
+            assert (array.shape, array.dtype.name) == ((3, 5) + channels, dtype), name
+            assert (view.ndim, view.shape, view.itemsize) == (2, (3, 5), size), name
+            array[2, 4] = 0xA5  # a view: the write reaches the frame
+            assert np.all(again[2, 4] == 0xA5), name
+            view.release()

@@ -10,6 +10,7 @@ import pytest
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
 from conftest import checksum, expect_error, expect_invalid_frame, expect_not_initialised, sensor_op
+from stream_kinds import pixel_values
 
 S = zel.ZelSensor
 FILE_OPEN_FAILED = 0x0500000A
@@ -35,7 +36,7 @@ def numbers(pixels):
 
 def image_content(frame, pixels):
     assert (frame.Width, frame.Height, frame.BytesPerPixel) == numbers(pixels)
-    assert np.array_equal(np.asarray(frame), pixels)
+    assert np.array_equal(pixel_values(frame), pixels)
 
 
 def stereo_content(frame, pixels):
