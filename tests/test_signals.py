@@ -33,21 +33,23 @@ def run(kind, body, **values):
 
 
 # How the frame request's wait ends once the signal has arrived: (frame time-out, what holds the
-# request, what ends its wait, what the stream needs before it gives frames again). The stream
+# request, what ends its wait, what the stream needs before it gives frames again, the code of the
+# refusal that the handler's exception carries as its context: none when a frame came). The stream
 # makes no frame until the test lifts the pause ("stream.paused"); for the time-out, the request
 # waits before it looks for a frame until the test lets it ("<S>::GetFrame.delay_ms" -1).
 DELAY = "'CDepthStream::GetFrame.delay_ms'"
 ENDINGS = {
-    "time-out": (1, f"sim.set_value({DELAY}, -1)", f"sim.set_value({DELAY}, 0)", "sim.clear_value('stream.paused')"),
-    "stop": (600000, "", "stream.Stop()", "sim.clear_value('stream.paused'); stream.Start()"),
-    "frame": (600000, "", "sim.clear_value('stream.paused')", ""),
+    "time-out": (1, f"sim.set_value({DELAY}, -1)", f"sim.set_value({DELAY}, 0)", "sim.clear_value('stream.paused')",
+                 0x50003E8),
+    "stop": (600000, "", "stream.Stop()", "sim.clear_value('stream.paused'); stream.Start()", 0x50003E9),
+    "frame": (600000, "", "sim.clear_value('stream.paused')", "", None),
 }
 
 
 @pytest.mark.parametrize("ending", ENDINGS)
 @pytest.mark.parametrize("kind", SIGNALS)
 def test_the_handlers_exception_comes_out_of_the_frame_request(kind, ending):
-    timeout, hold, end, restart = ENDINGS[ending]
+    timeout, hold, end, restart, refusal = ENDINGS[ending]
     run(kind, """
         sim.set_value("frame.width", 8)
         sim.set_value("frame.height", 4)
@@ -58,6 +60,11 @@ def test_the_handlers_exception_comes_out_of_the_frame_request(kind, ending):
         {hold}
         where = signals.during("CDepthStream::GetFrame", lambda: {end}, zel.DepthS.GetFrame, stream)
         assert where == ("the call", 1), where
+        context = signals.caught.__context__
+        if {refusal} is None:
+            assert context is None, repr(context)
+        else:
+            assert isinstance(context, RuntimeError) and "(err - " + hex({refusal}) + ")" in str(context), repr(context)
         {restart}
         stream.SetFrameTimeout(60000)
         assert stream.GetFrame().FrameIndex >= 1
@@ -66,7 +73,7 @@ def test_the_handlers_exception_comes_out_of_the_frame_request(kind, ending):
         gc.collect()
         # No frame or stream is left over (a frame the interrupted request obtained included).
         assert (sim.live("frame"), sim.live("stream")) == (0, 0), (sim.live("frame"), sim.live("stream"))
-    """, timeout=timeout, hold=hold, end=end, restart=restart)
+    """, timeout=timeout, hold=hold, end=end, restart=restart, refusal=refusal)
 
 
 # Lifecycle operations that the device answers only when the test lets it ("<op>.delay_ms" -1):
