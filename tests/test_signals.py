@@ -15,7 +15,7 @@ from child_process import run_script
 SIGNALS = ["alarm", "sigint"]
 
 PRELUDE = """
-import gc, os, threading, weakref
+import gc, os, threading, time, weakref
 import numpy as np
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
@@ -226,9 +226,13 @@ def test_the_handlers_exception_comes_out_of_register_once_the_holder_mirrors_th
         assert inside.wait(60)
         where = signals.during("{op}", release.set, {method}, target, {callable_})
         assert where == ("the call", 1), where
-        # The holder let go of the callable replaced, as the device did, and its finalizer ran.
-        gc.collect()
-        assert replaced() is None
+        # The holder let go of the callable replaced, as the device did, and its finalizer ran. A
+        # delivery that began before the holder took the new callable may still be running the
+        # old one (on the device's thread), and lets go of it when its call returns.
+        deadline = time.monotonic() + 60
+        while gc.collect() is not None and replaced() is not None:
+            assert time.monotonic() < deadline, "the callable replaced is still alive"
+            time.sleep(0.001)
         assert finalized == ([] if {no_finalizer} else [finalized[0]]), finalized
         {afterwards}
         {method}(target, None)
