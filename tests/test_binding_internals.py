@@ -21,6 +21,7 @@ import pathlib
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import sysconfig
@@ -29,6 +30,8 @@ import tempfile
 import pybind11
 import pytest
 
+import ZelSimControl as sim
+import ZelStreamsPyth as zel
 from conftest import UNDER_ASAN
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -531,27 +534,86 @@ def test_one_range_of_the_library_everywhere():
 
 # ---- No include forced by the build.
 
-# The folder that scripts/setup.sh builds for each virtual environment.
-SETUP_BUILD_FOLDERS = {".venv": "build/release", ".venv-asan": "build/asan"}
+def build_id(path):
+    """The build ID the linker wrote into an ELF file (its GNU build-ID note), in hexadecimal; None
+    for a file that has none. Installing the file rewrites parts of it (its run-time search path),
+    not this."""
+    with open(path, "rb") as file:
+        head = file.read(64)
+        if head[:4] != b"\x7fELF" or head[4:6] != b"\x02\x01":  # 64 bits, little-endian
+            return None
+        table_at, = struct.unpack_from("<Q", head, 0x20)
+        entry_size, entries = struct.unpack_from("<HH", head, 0x36)
+        file.seek(table_at)
+        table = file.read(entry_size * entries)
+        for index in range(entries):
+            kind, _, offset, _, _, size, _, align = struct.unpack_from("<IIQQQQQQ", table, index * entry_size)
+            if kind != 4:  # not a segment of notes
+                continue
+            file.seek(offset)
+            notes = file.read(size)
+            # Each note: the sizes of its name and of its contents, its type, then the two, each
+            # padded to the segment's alignment.
+            step = 8 if align == 8 else 4
+            at = 0
+            while at + 12 <= len(notes):
+                name_size, content_size, note_type = struct.unpack_from("<III", notes, at)
+                content_at = at + 12 + -(-name_size // step) * step
+                if note_type == 3 and notes[at + 12:at + 12 + name_size] == b"GNU\0":
+                    return notes[content_at:content_at + content_size].hex()
+                at = content_at + -(-content_size // step) * step
+    return None
+
+
+def module_build_folder(module, root=ROOT):
+    """The build folder under build/ (one that holds a CMake cache) that made the module file
+    `module`: the one whose own module has its build ID, whether the module was installed from
+    there or is loaded there. None when no build folder there made it (or it has no build ID)."""
+    made = build_id(module)
+    for cache in sorted((root / "build").glob("**/CMakeCache.txt")):
+        built = cache.parent / module.name
+        if made is not None and built.is_file() and build_id(built) == made:
+            return cache.parent
+    return None
 
 
 def compile_commands():
-    """The entries of compile_commands.json and the file they come from: that of the build folder of
-    the running environment, which must export its commands; without one, the newest of the build
-    folders under build/ that export the module's."""
-    own = SETUP_BUILD_FOLDERS.get(pathlib.Path(sys.prefix).name)
-    if own and (ROOT / own / "CMakeCache.txt").exists():
-        folders = [ROOT / own]
-    else:
-        exported = sorted(ROOT.glob("build/*/compile_commands.json"), key=lambda p: p.stat().st_mtime, reverse=True)
-        folders = [path.parent for path in exported]
-    for folder in folders:
-        path = folder / "compile_commands.json"
-        assert path.exists(), f"{folder} holds no compile_commands.json: the build does not export its commands"
-        entries = json.loads(path.read_text())
-        if any(pathlib.Path(e["directory"], e["file"]).resolve().parent == SRC for e in entries):
-            return path, entries
-    pytest.skip("no build folder of this tree holds the module's commands (scripts/setup.sh builds one)")
+    """The entries of compile_commands.json and the file they come from: those of the build that
+    made the module under test, which must export its commands."""
+    module = pathlib.Path(zel.__file__)
+    folder = module_build_folder(module)
+    if folder is None:
+        pytest.skip(f"the build that made the module under test ({module}) is not under {ROOT / 'build'} "
+                    "(or was built again since), so its compile commands are not at hand")
+    path = folder / "compile_commands.json"
+    assert path.exists(), f"{folder} holds no compile_commands.json: the build does not export its commands"
+    return path, json.loads(path.read_text())
+
+
+def test_the_commands_read_are_those_of_the_build_that_made_the_module(tmp_path):
+    # Not those of the newest build folder: the compiled tests' build, say, made after the module
+    # and with a command for a source of src/ among its own.
+    module, other = pathlib.Path(zel.__file__), pathlib.Path(sim.__file__)
+    build = tmp_path / "build"
+
+    def place(folder, binary, cache=True):
+        folder.mkdir(parents=True, exist_ok=True)
+        if cache:
+            (folder / "CMakeCache.txt").touch()
+            command = {"directory": str(folder), "file": str(SRC / "ZelException.cpp"), "command": "g++ -c"}
+            (folder / "compile_commands.json").write_text(json.dumps([command]))
+        (folder / module.name).unlink(missing_ok=True)
+        (folder / module.name).symlink_to(binary)
+
+    place(build / "release", module)
+    place(build / "cpp", other)
+    os.utime(build / "release" / "compile_commands.json", (1, 1))
+    place(build / "sdk-check" / "target", module, cache=False)  # installed there: no build folder
+    place(build / "sdk-check" / "build", other)
+    assert module_build_folder(module, tmp_path) == build / "release"
+    # Built again since the module was installed: no folder holds its commands any more.
+    place(build / "release", other)
+    assert module_build_folder(module, tmp_path) is None
 
 
 # Options that read a file ahead of the source, the file joined or following, in gcc's and clang's
