@@ -13,7 +13,10 @@ extra=()
 if [ "${1:-}" = "--asan" ]; then
   venv=.venv-asan
   builddir=build/asan
-  extra=(-C cmake.define.ZEL_SANITIZE=ON -C cmake.define.ZEL_BUILD_CPP_TESTS=ON -C cmake.build-type=RelWithDebInfo)
+  # Not optimised, with line tables alone: what the sanitizers' reports need, built in about half
+  # the time of an optimised build.
+  extra=(-C cmake.define.ZEL_SANITIZE=ON -C cmake.define.ZEL_BUILD_CPP_TESTS=ON
+         -C cmake.build-type=Debug -C "cmake.define.CMAKE_CXX_FLAGS_DEBUG=-O0 -g1")
 fi
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -21,6 +21,7 @@ import pathlib
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import sysconfig
@@ -29,6 +30,8 @@ import tempfile
 import pybind11
 import pytest
 
+import ZelSimControl as sim
+import ZelStreamsPyth as zel
 from conftest import UNDER_ASAN
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -43,13 +46,25 @@ normal_pass_only = pytest.mark.skipif(UNDER_ASAN, reason="a rule of the sources,
                                                            "sanitizer")
 
 
-def project_sources():
-    """Every source the module's rules hold: those of src/, and the compiled tests, which read them."""
-    return sorted(p for folder in (SRC, ROOT / "tests" / "cpp") for p in folder.iterdir() if p.suffix in (".h", ".cpp"))
+def project_sources(root=ROOT):
+    """Every source the module's rules hold: each file in src/ and its subfolders, whatever its name
+    (any of them can be included), and those of the compiled tests, which read them."""
+    return sorted(p for folder in (root / "src", root / "tests" / "cpp") for p in folder.rglob("*") if p.is_file())
 
 
-def other_sources():
-    return [p for p in project_sources() if p != HEADER]
+def other_sources(root=ROOT):
+    return [p for p in project_sources(root) if p != root / "src" / HEADER.name]
+
+
+def is_unit(path):
+    """Whether a source is compiled on its own (the others are read through its includes)."""
+    return path.suffix == ".cpp"
+
+
+def source_text(path):
+    """A source's text; bytes that are not UTF-8 (in a file that is no C++ at all, say) read as
+    replacement characters, so that every file can be searched."""
+    return path.read_text(encoding="utf-8", errors="replace")
 
 
 # Comments and literals, which name nothing: each is blanked, its line breaks kept.
@@ -128,7 +143,7 @@ LITERAL_HEADER = re.compile(r'([<"])([^>"]+)[>"]\s*')
 
 def include_operands(path):
     """What each #include of a source names, as written: <name>, "name" or a macro."""
-    return [operand.strip() for operand in INCLUDE.findall(blank(path.read_text(), literals=False))]
+    return [operand.strip() for operand in INCLUDE.findall(blank(source_text(path), literals=False))]
 
 
 def included(path):
@@ -148,9 +163,13 @@ def library_includes(path):
             if not LITERAL_HEADER.fullmatch(operand) or re.search(r"""[<"/]pybind11/""", operand)]
 
 
+def library_includes_outside_the_header(root=ROOT):
+    return [line for path in other_sources(root) for line in library_includes(path)]
+
+
 def test_only_the_internals_header_includes_the_library():
     assert any(name == "pybind11/pybind11.h" for name, _ in included(HEADER))
-    found = [line for path in other_sources() for line in library_includes(path)]
+    found = library_includes_outside_the_header()
     assert not found, "sources other than BindingInternals.h that include the binding library:\n" + "\n".join(found)
 
 
@@ -197,14 +216,18 @@ def words_naming_detail(path, macros):
     the library's namespace or uses a macro of the library that names it: "file:line: what"."""
     pattern = re.compile(NAMES_DETAIL.pattern + "".join(rf"|\b{m}\b" for m in sorted(macros)))
     return [f"{path.name}:{number}: {match.group()}"
-            for number, line in enumerate(blank(path.read_text()).splitlines(), 1)
+            for number, line in enumerate(blank(source_text(path)).splitlines(), 1)
             for match in pattern.finditer(line)]
+
+
+def detail_named_outside_the_header(macros, root=ROOT):
+    return [use for path in other_sources(root) for use in words_naming_detail(path, macros)]
 
 
 def test_no_other_source_names_the_detail_namespace(header_definitions):
     macros = library_macros_naming_detail(header_definitions)
     assert {"PYBIND11_MAKE_OPAQUE", "PYBIND11_TYPE_CASTER"} <= macros
-    found = [use for path in other_sources() for use in words_naming_detail(path, macros)]
+    found = detail_named_outside_the_header(macros)
     assert not found, "the library's detail namespace named outside BindingInternals.h:\n" + "\n".join(found)
 
 
@@ -233,7 +256,7 @@ def test_no_other_source_names_the_detail_namespace_through_a_macro():
     # What the preprocessor makes of each other source: a macro of the library or of the module
     # that expands to the namespace (by pasting, say) names it as well as the word.
     others = other_sources()
-    units = [path for path in others if path.suffix == ".cpp"]
+    units = [path for path in others if is_unit(path)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         found = sorted({use for uses in pool.map(lambda unit: expanded_uses(unit, others), units) for use in uses})
     assert not found, "the library's detail namespace named, macros expanded, outside BindingInternals.h:\n" + \
@@ -362,29 +385,49 @@ def test_rules_4_and_2_find_a_macro_left_defined_and_its_use(tmp_path):
 NAMES_LIBRARY = re.compile(r"\bpybind11\b|\bpy::|\bPYBIND11_\w+")
 
 
-def resolve(name, including):
+def resolve(name, including, src=SRC):
     """The module's header a quoted include names, as the compiler finds it: beside the including
     file, then in src/."""
-    for folder in (including.parent, SRC):
+    for folder in (including.parent, src):
         if (folder / name).exists():
             return folder / name
     return None
 
 
-def reads_the_header(path, seen=None):
-    """Whether a source reads BindingInternals.h, itself or through the module's headers."""
+def reads_the_header(path, src=SRC, seen=None):
+    """Whether a source reads BindingInternals.h (the one in `src`), itself or through the module's
+    headers."""
     seen = set() if seen is None else seen
     seen.add(path)
     for name, system in included(path):
-        found = resolve(name, path) if system is False else None
-        if found == HEADER or (found is not None and found not in seen and reads_the_header(found, seen)):
+        found = resolve(name, path, src) if system is False else None
+        if found == src / HEADER.name:
+            return True
+        if found is not None and found not in seen and reads_the_header(found, src, seen):
             return True
     return False
 
 
-def header_parts():
-    """The module's headers that BindingInternals.h reads itself, after the library."""
-    return {resolve(name, HEADER) for name, system in included(HEADER) if system is False} - {None}
+def header_parts(src=SRC):
+    """The module's headers that BindingInternals.h (the one in `src`) reads itself, after the library."""
+    header = src / HEADER.name
+    return {resolve(name, header, src) for name, system in included(header) if system is False} - {None}
+
+
+def sources_reading_the_library_late(root=ROOT):
+    """The sources that use the library (a source compiled on its own that reads the header, any
+    other that names the library) and do not include BindingInternals.h first, but the header's
+    own parts."""
+    src = root / "src"
+    parts = header_parts(src)
+    late = []
+    for path in other_sources(root):
+        if path in parts:
+            continue
+        uses = reads_the_header(path, src) if is_unit(path) else bool(NAMES_LIBRARY.search(blank(source_text(path))))
+        if uses and included(path)[:1] != [("BindingInternals.h", False)]:
+            late.append(f"{path.name}: first includes {included(path)[:1]}")
+    return late
 
 
 def test_every_source_using_the_library_includes_the_internals_header_first():
@@ -392,13 +435,7 @@ def test_every_source_using_the_library_includes_the_internals_header_first():
     # nothing converts a type before its conversion is declared, whatever includes what, and no
     # build option has to supply it. The module's headers that the header itself reads are parts
     # of it; those of them that name converted types stop a build that reads them first (below).
-    late = []
-    for path in other_sources():
-        if path in header_parts():
-            continue
-        uses = reads_the_header(path) if path.suffix == ".cpp" else bool(NAMES_LIBRARY.search(blank(path.read_text())))
-        if uses and included(path)[:1] != [("BindingInternals.h", False)]:
-            late.append(f"{path.name}: first includes {included(path)[:1]}")
+    late = sources_reading_the_library_late()
     assert not late, "sources that use the binding library without including BindingInternals.h first:\n" + \
         "\n".join(late)
 
@@ -430,6 +467,39 @@ def test_a_source_reading_the_conversions_late_does_not_build(source, refusal):
         assert result.returncode == 0, result.stderr
     else:
         assert result.returncode != 0 and refusal in result.stderr, result.stderr
+
+
+# ---- Every file of the sources, whatever its name.
+
+def copy_of_the_sources(tmp_path):
+    """A copy of the folders whose files the rules read, as a tree of its own."""
+    for folder in ("src", "tests/cpp"):
+        shutil.copytree(ROOT / folder, tmp_path / folder)
+    return tmp_path
+
+
+@pytest.mark.parametrize("planted", ["src/Conversions.hpp", "src/Conversions.inl", "src/impl/Tables.ipp",
+                                     "src/Conversions", "tests/cpp/Fixture.hpp"])
+def test_the_rules_read_a_header_of_any_name(tmp_path, header_definitions, planted):
+    # A header is read whatever it is named, in a subfolder or without a suffix: a source can
+    # include any file, so every file of src/ (and of the compiled tests) is held to the rules.
+    tree = copy_of_the_sources(tmp_path)
+    path = tree / planted
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text("#pragma once\n#include <pybind11/stl.h>\n"
+                    "inline auto& Table() { return ::pybind11::detail::get_internals(); }\n")
+    assert library_includes_outside_the_header(tree) == [f"{path.name}: #include <pybind11/stl.h>"]
+    assert detail_named_outside_the_header(library_macros_naming_detail(header_definitions), tree) == \
+        [f"{path.name}:3: detail"]
+    assert sources_reading_the_library_late(tree) == [f"{path.name}: first includes [('pybind11/stl.h', True)]"]
+
+
+def test_a_file_that_is_not_text_is_searched_without_failing(tmp_path, header_definitions):
+    tree = copy_of_the_sources(tmp_path)
+    (tree / "src" / "logo.png").write_bytes(b"\x89PNG\r\n\x1a\n\x00\xff\xfe" + bytes(range(256)))
+    assert library_includes_outside_the_header(tree) == []
+    assert detail_named_outside_the_header(library_macros_naming_detail(header_definitions), tree) == []
+    assert sources_reading_the_library_late(tree) == []
 
 
 # ---- The library's version.
@@ -464,27 +534,86 @@ def test_one_range_of_the_library_everywhere():
 
 # ---- No include forced by the build.
 
-# The folder that scripts/setup.sh builds for each virtual environment.
-SETUP_BUILD_FOLDERS = {".venv": "build/release", ".venv-asan": "build/asan"}
+def build_id(path):
+    """The build ID the linker wrote into an ELF file (its GNU build-ID note), in hexadecimal; None
+    for a file that has none. Installing the file rewrites parts of it (its run-time search path),
+    not this."""
+    with open(path, "rb") as file:
+        head = file.read(64)
+        if head[:4] != b"\x7fELF" or head[4:6] != b"\x02\x01":  # 64 bits, little-endian
+            return None
+        table_at, = struct.unpack_from("<Q", head, 0x20)
+        entry_size, entries = struct.unpack_from("<HH", head, 0x36)
+        file.seek(table_at)
+        table = file.read(entry_size * entries)
+        for index in range(entries):
+            kind, _, offset, _, _, size, _, align = struct.unpack_from("<IIQQQQQQ", table, index * entry_size)
+            if kind != 4:  # not a segment of notes
+                continue
+            file.seek(offset)
+            notes = file.read(size)
+            # Each note: the sizes of its name and of its contents, its type, then the two, each
+            # padded to the segment's alignment.
+            step = 8 if align == 8 else 4
+            at = 0
+            while at + 12 <= len(notes):
+                name_size, content_size, note_type = struct.unpack_from("<III", notes, at)
+                content_at = at + 12 + -(-name_size // step) * step
+                if note_type == 3 and notes[at + 12:at + 12 + name_size] == b"GNU\0":
+                    return notes[content_at:content_at + content_size].hex()
+                at = content_at + -(-content_size // step) * step
+    return None
+
+
+def module_build_folder(module, root=ROOT):
+    """The build folder under build/ (one that holds a CMake cache) that made the module file
+    `module`: the one whose own module has its build ID, whether the module was installed from
+    there or is loaded there. None when no build folder there made it (or it has no build ID)."""
+    made = build_id(module)
+    for cache in sorted((root / "build").glob("**/CMakeCache.txt")):
+        built = cache.parent / module.name
+        if made is not None and built.is_file() and build_id(built) == made:
+            return cache.parent
+    return None
 
 
 def compile_commands():
-    """The entries of compile_commands.json and the file they come from: that of the build folder of
-    the running environment, which must export its commands; without one, the newest of the build
-    folders under build/ that export the module's."""
-    own = SETUP_BUILD_FOLDERS.get(pathlib.Path(sys.prefix).name)
-    if own and (ROOT / own / "CMakeCache.txt").exists():
-        folders = [ROOT / own]
-    else:
-        exported = sorted(ROOT.glob("build/*/compile_commands.json"), key=lambda p: p.stat().st_mtime, reverse=True)
-        folders = [path.parent for path in exported]
-    for folder in folders:
-        path = folder / "compile_commands.json"
-        assert path.exists(), f"{folder} holds no compile_commands.json: the build does not export its commands"
-        entries = json.loads(path.read_text())
-        if any(pathlib.Path(e["directory"], e["file"]).resolve().parent == SRC for e in entries):
-            return path, entries
-    pytest.skip("no build folder of this tree holds the module's commands (scripts/setup.sh builds one)")
+    """The entries of compile_commands.json and the file they come from: those of the build that
+    made the module under test, which must export its commands."""
+    module = pathlib.Path(zel.__file__)
+    folder = module_build_folder(module)
+    if folder is None:
+        pytest.skip(f"the build that made the module under test ({module}) is not under {ROOT / 'build'} "
+                    "(or was built again since), so its compile commands are not at hand")
+    path = folder / "compile_commands.json"
+    assert path.exists(), f"{folder} holds no compile_commands.json: the build does not export its commands"
+    return path, json.loads(path.read_text())
+
+
+def test_the_commands_read_are_those_of_the_build_that_made_the_module(tmp_path):
+    # Not those of the newest build folder: the compiled tests' build, say, made after the module
+    # and with a command for a source of src/ among its own.
+    module, other = pathlib.Path(zel.__file__), pathlib.Path(sim.__file__)
+    build = tmp_path / "build"
+
+    def place(folder, binary, cache=True):
+        folder.mkdir(parents=True, exist_ok=True)
+        if cache:
+            (folder / "CMakeCache.txt").touch()
+            command = {"directory": str(folder), "file": str(SRC / "ZelException.cpp"), "command": "g++ -c"}
+            (folder / "compile_commands.json").write_text(json.dumps([command]))
+        (folder / module.name).unlink(missing_ok=True)
+        (folder / module.name).symlink_to(binary)
+
+    place(build / "release", module)
+    place(build / "cpp", other)
+    os.utime(build / "release" / "compile_commands.json", (1, 1))
+    place(build / "sdk-check" / "target", module, cache=False)  # installed there: no build folder
+    place(build / "sdk-check" / "build", other)
+    assert module_build_folder(module, tmp_path) == build / "release"
+    # Built again since the module was installed: no folder holds its commands any more.
+    place(build / "release", other)
+    assert module_build_folder(module, tmp_path) is None
 
 
 # Options that read a file ahead of the source, the file joined or following, in gcc's and clang's
