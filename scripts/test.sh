@@ -74,7 +74,9 @@ fi
 if runs tsan; then
   section "compiled tests under ThreadSanitizer"
   # No suppressions: a report ends the program with a failure (the sanitizer's exit code 66).
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 compiled_tests build/cpp-tsan -DZEL_SANITIZE_THREAD=ON
+  # Optimised a little, as ThreadSanitizer advises, with line tables alone.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 compiled_tests build/cpp-tsan -DZEL_SANITIZE_THREAD=ON \
+    "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 fi
 
 if runs sdk; then
