@@ -85,8 +85,7 @@ namespace ZelPy
         {
             if (!mType)
                 return;
-            PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
-                          std::exchange(mTraceback, nullptr));
+            Restore();
             throw pybind11::error_already_set();
         }
 
@@ -101,8 +100,7 @@ namespace ZelPy
             Internals::SetErrorOfCurrentException();
             PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
             PyErr_Fetch(&type, &value, &traceback);
-            PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
-                          std::exchange(mTraceback, nullptr));
+            Restore();
             // Takes the three references: the handler's exception stays set, with the
             // operation's as its __context__.
             _PyErr_ChainExceptions(type, value, traceback);
@@ -110,6 +108,13 @@ namespace ZelPy
         }
 
     private:
+        // Makes the handler's exception the interpreter's current error again.
+        void Restore()
+        {
+            PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
+                          std::exchange(mTraceback, nullptr));
+        }
+
         PyObject* mType = nullptr;
         PyObject* mValue = nullptr;
         PyObject* mTraceback = nullptr;

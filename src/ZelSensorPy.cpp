@@ -452,7 +452,8 @@ void CZelSensorPy::Register(ConnectionCallable callback)
     // The SDK waits for a call in flight, which may be waiting for the interpreter lock. The
     // holder takes the callable once the SDK has accepted the registration (WithoutGil: after the
     // pending signal handlers have run, so that a finalizer of the callable replaced never runs
-    // one), and only then does a signal handler's exception or the SDK's refusal come out.
+    // one). The SDK's refusal leaves the holder as it was; a handler's exception comes out
+    // after that, with the refusal as its context.
     ZelPy::WithoutGil(
         [this] {
             return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(

@@ -21,7 +21,6 @@ import pathlib
 import re
 import shlex
 import shutil
-import struct
 import subprocess
 import sys
 import sysconfig
@@ -535,34 +534,12 @@ def test_one_range_of_the_library_everywhere():
 # ---- No include forced by the build.
 
 def build_id(path):
-    """The build ID the linker wrote into an ELF file (its GNU build-ID note), in hexadecimal; None
-    for a file that has none. Installing the file rewrites parts of it (its run-time search path),
-    not this."""
-    with open(path, "rb") as file:
-        head = file.read(64)
-        if head[:4] != b"\x7fELF" or head[4:6] != b"\x02\x01":  # 64 bits, little-endian
-            return None
-        table_at, = struct.unpack_from("<Q", head, 0x20)
-        entry_size, entries = struct.unpack_from("<HH", head, 0x36)
-        file.seek(table_at)
-        table = file.read(entry_size * entries)
-        for index in range(entries):
-            kind, _, offset, _, _, size, _, align = struct.unpack_from("<IIQQQQQQ", table, index * entry_size)
-            if kind != 4:  # not a segment of notes
-                continue
-            file.seek(offset)
-            notes = file.read(size)
-            # Each note: the sizes of its name and of its contents, its type, then the two, each
-            # padded to the segment's alignment.
-            step = 8 if align == 8 else 4
-            at = 0
-            while at + 12 <= len(notes):
-                name_size, content_size, note_type = struct.unpack_from("<III", notes, at)
-                content_at = at + 12 + -(-name_size // step) * step
-                if note_type == 3 and notes[at + 12:at + 12 + name_size] == b"GNU\0":
-                    return notes[content_at:content_at + content_size].hex()
-                at = content_at + -(-content_size // step) * step
-    return None
+    """The build ID the linker wrote into an ELF file (its GNU build-ID note), in hexadecimal, as
+    binutils' readelf (beside the compiler these tests run) reads it; None for a file that has none.
+    Installing the file rewrites parts of it (its run-time search path), not this."""
+    notes = subprocess.run(["readelf", "--notes", str(path)], capture_output=True, text=True).stdout
+    found = re.search(r"Build ID: ([0-9a-f]+)", notes)
+    return found.group(1) if found else None
 
 
 def module_build_folder(module, root=ROOT):

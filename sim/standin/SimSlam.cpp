@@ -163,18 +163,15 @@ namespace ZelSim
                           {"Init.camera_system", "GetTransformationsParams.camera_system"});
         }
 
-        // Takes "CSlamStream::Init.delay_ms" first, also when it is scripted to fail, as the
-        // other streams' Init does; writes "CSlamStream::Init.camera_system", when scripted, into
-        // the caller's record, also when the call is scripted to fail.
+        // Acts as the other streams' Init does (Act: its delay, also when it is scripted to fail);
+        // then writes "CSlamStream::Init.camera_system", when scripted, into the caller's record,
+        // also when the call is scripted to fail.
         CZelError Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second) override
         {
-            CZelError e = Call(Op("Init"), {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first),
-                                            Arg(second)});
-            TakeTime(Op("Init.delay_ms"));
+            CZelError e = Act("Init", {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first), Arg(second)},
+                              [this] { mEngine->Init(); });
             params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
                 GetInt(Op("Init.camera_system"), params.CameraSystem));
-            if (!Failed(e))
-                mEngine->Init();
             return e;
         }
         // Fills the camera system only, from "CSlamStream::GetTransformationsParams.camera_system".

@@ -33,8 +33,8 @@
 // refuse (TakeTime, SimCore.h: a negative value holds the operation until the value changes).
 // Of every stream that delivers frames: "<S>::GetFrame" [flags] (empty: success without a
 // frame; it takes "<S>::GetFrame.delay_ms", read live, after the journal entry and before it
-// looks for a frame), "<S>::Register" [set|empty, flags] (it takes "<S>::Register.delay_ms" after
-// the journal entry, also when it refuses); not journaled, scripted per delivery:
+// looks for a frame), "<S>::Register" [set|empty, flags] (it takes "<S>::Register.delay_ms" as
+// the lifecycle steps take theirs); not journaled, scripted per delivery:
 // "<S>::Callback" (a failure: the callback receives that error; empty: it receives no frame).
 // Shared by some kinds: "<S>::SetCroppingROI" [first, second], "<S>::Start(flag)" [flag], and the
 // depth filters' "<S>::Get<Filter>" / "<S>::Set<Filter>" (DisparityParams, TemporalFilterParams,
@@ -424,24 +424,22 @@ namespace ZelSim
         // it up.
         CZelError Register(Callback callback, int32_t flags) override
         {
-            CZelError e = Call(Base::Op("Register"), {callback ? "set" : "empty", Arg(flags)});
-            TakeTime(Base::Op("Register.delay_ms"));
-            if (Failed(e))
-                return e;
-            const bool wait = !CallbackCall::Inside(this);
-            auto next = callback ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
-            std::unique_lock<std::mutex> lock(mCallbackMutex);
-            auto previous = std::exchange(mCallback, std::move(next));
-            const uint64_t replaced = mCallsStarted;
-            if (wait)
-            {
-                // Counted before the test, so that a call that ends after it notifies.
-                ++mWaiting;
-                mCallIdle.wait(lock, [&] { return mCallsEnded.load() >= replaced; });
-                --mWaiting;
-            }
-            lock.unlock();
-            return e;
+            const bool registering = static_cast<bool>(callback);
+            return this->Act("Register", {registering ? "set" : "empty", Arg(flags)}, [&] {
+                const bool wait = !CallbackCall::Inside(this);
+                auto next = registering ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
+                std::unique_lock<std::mutex> lock(mCallbackMutex);
+                auto previous = std::exchange(mCallback, std::move(next));
+                const uint64_t replaced = mCallsStarted;
+                if (wait)
+                {
+                    // Counted before the test, so that a call that ends after it notifies.
+                    ++mWaiting;
+                    mCallIdle.wait(lock, [&] { return mCallsEnded.load() >= replaced; });
+                    --mWaiting;
+                }
+                lock.unlock();
+            });
         }
 
     private:
