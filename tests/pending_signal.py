@@ -42,7 +42,8 @@ def journaled(op):
 class PendingSignal:
     """Made on the main thread. kind "alarm": SIGALRM from an interval timer set when the signal is
     due, with a handler that raises Alarm; kind "sigint": SIGINT sent by another process, with
-    Python's default handler (KeyboardInterrupt)."""
+    Python's default handler (KeyboardInterrupt). `handle_with` puts a handler of the test's own in
+    place of the kind's."""
 
     def __init__(self, kind):
         sim.set_journaling(True)
@@ -58,6 +59,14 @@ class PendingSignal:
         self._arrived, write = os.pipe()
         os.set_blocking(write, False)
         signal.set_wakeup_fd(write)
+
+    def handle_with(self, handler, raises=None):
+        """Makes `handler(signum, frame)` the signal's Python handler in place of the kind's own.
+        The call is then expected to raise `raises`; by default the kind's own exception (Alarm or
+        KeyboardInterrupt), which such a handler raises as its last step (`signals.expected()`)."""
+        signal.signal(self.number, handler)
+        if raises is not None:
+            self.expected = raises
 
     def _send_and_wait_until_arrived(self):
         if self.number == signal.SIGALRM:

@@ -1,16 +1,21 @@
 """A Python signal handler that raises while an operation waits for the device (with the
 interpreter lock released): its exception comes out of that operation once the device returns, as
-it does out of Python's own waits; what the device did stands, and the object stays usable.
+it does out of Python's own waits; what the device did stands, and the object stays usable. The
+handlers run once the operation's objects show what the device did (a handler reads the records
+filled, and its own Register on the same holder is not undone), with the operation's failure as the
+exception being handled: the interpreter chains what they raise as in an `except` clause.
 
 Each scenario runs in a process of its own (signals, and a wait that might never end), with a
 handler that raises an exception class of its own (SIGALRM) or with SIGINT sent by another process
-to Python's default handler (KeyboardInterrupt). tests/pending_signal.py makes the order certain:
+to Python's default handler (KeyboardInterrupt), or, in the tests of that order, with a handler
+of the test's own on either signal. tests/pending_signal.py makes the order certain:
 the signal arrives while the call waits in the SDK, and the wait ends only after that."""
 import textwrap
 
 import pytest
 
 from child_process import run_script
+from stream_kinds import KINDS
 
 SIGNALS = ["alarm", "sigint"]
 
@@ -354,3 +359,272 @@ def test_the_handlers_exception_comes_out_of_a_stream_injection_and_what_it_obta
         target.InjectFrame({path!r}, 0)
         assert journaled(op) == 2
     """, path=str(tmp_path / "in.tif"))
+
+
+# The order once the device has answered: the operation first makes its objects show what the
+# device did (the holder takes the callable, the records are written back) and works out its own
+# failure; then the pending handlers run, with that failure as the exception being handled; only
+# then does it let go of what it replaced. The tests below give the signal a handler of their own
+# (PendingSignal.handle_with) that acts on what the operation has just done, and raises.
+
+# Makes the deliveries of a holder countable: each call of a receiver's callable appends its name
+# to `calls`, and `wait_for_calls(n)` waits until there are n.
+RECEIVERS = """
+calls = []
+
+class Receiver:
+    def __init__(self, name):
+        self.name = name
+
+    def on_call(self, *arguments):
+        calls.append(self.name)
+
+def wait_for_calls(count):
+    deadline = time.monotonic() + 60
+    while len(calls) < count:
+        assert time.monotonic() < deadline, ("too few calls", calls)
+        time.sleep(0.001)
+"""
+
+# A stream that makes no frame until the test lifts the pause, whose Register the device answers
+# only when the test lets it.
+STREAM_HELD = """
+sim.set_value("stream.paused", 1)
+target = create(sensor(), "{kind}")
+target.Start()
+sim.set_value("{sdk}::Register.delay_ms", -1)
+"""
+# The sensor's Register waits for the connection-state call in flight: `holding` runs on the
+# device's thread until the test releases it.
+SENSOR_HELD = """
+inside, release = threading.Event(), threading.Event()
+
+def holding(sensor, state, error):
+    if not inside.is_set():
+        inside.set()
+        release.wait()
+
+target = zel.ZelSensor("sim")
+target.Register(holding)
+change = threading.Thread(target=sim.raise_event, args=("sensor.connection", ["5"]))
+change.start()
+assert inside.wait(60)
+"""
+# The holders, each with the program's Register held in the SDK while the signal arrives: (setup
+# of `target`, SDK operation, the operation as called, what ends the SDK's wait, what makes the
+# device deliver afterwards, the class of the stream whose static callback reports an empty
+# holder on standard output: none for the sensor, which writes nothing).
+HOLDERS = {
+    "depth stream": (STREAM_HELD.format(kind="DepthS", sdk="CDepthStream"), "CDepthStream::Register",
+                     "zel.DepthS.Register", "lambda: sim.set_value('CDepthStream::Register.delay_ms', 0)",
+                     "sim.clear_value('stream.paused')", "DepthS"),
+    # Its Register returns its refusals as a value instead.
+    "CNN stream": (STREAM_HELD.format(kind="CnnS", sdk="CCnnStream"), "CCnnStream::Register", "zel.CnnS.Register",
+                   "lambda: sim.set_value('CCnnStream::Register.delay_ms', 0)", "sim.clear_value('stream.paused')",
+                   "CnnS"),
+    # The deliveries are made one by one, each returning once the callable has been called.
+    "sensor": (SENSOR_HELD, "CZelSensorExt::Register", "zel.ZelSensor.Register", "release.set",
+               "change.join(); [sim.raise_event('sensor.connection', ['1']) for _ in range(3)]", None),
+}
+# Whether the program's Register and then the handler's pass a callable (each its own receiver)
+# or None.
+ORDERS = {
+    "None, then the handler's callable": (False, True),
+    "a callable, then the handler's other one": (True, True),
+    "a callable, then the handler's None": (True, False),
+}
+
+
+@pytest.mark.parametrize("order", ORDERS)
+@pytest.mark.parametrize("holder", HOLDERS)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_a_handlers_own_register_on_the_holder_outlasts_the_register_it_interrupted(kind, holder, order):
+    setup, op, method, end, deliver, stream_class = HOLDERS[holder]
+    program_registers, handler_registers = ORDERS[order]
+    result = run(kind, """
+        sim.set_value("frame.width", 8)
+        sim.set_value("frame.height", 4)
+        {receivers}
+        program, handlers = Receiver("program"), Receiver("handler")
+        released = weakref.ref(program)
+        programs_callable = program.on_call if {program_registers} else None
+        handlers_callable = handlers.on_call if {handler_registers} else None
+        del program
+
+        def handler(signum, frame):
+            {method}(target, handlers_callable)
+            raise signals.expected()
+
+        signals.handle_with(handler)
+        {setup}
+        where = signals.during("{op}", {end}, {method}, target, programs_callable)
+        # The handler's exception came out of the program's call; the handler's Register reached
+        # the device after the program's.
+        assert where == ("the call", 2), where
+        del programs_callable
+        {deliver}
+        if {handler_registers}:
+            # Every delivery goes to the handler's callable.
+            wait_for_calls(3)
+            assert all(name == "handler" for name in list(calls)), calls
+        else:
+            assert calls == [], calls
+        # The holder let go of the program's callable: nothing calls it any more.
+        deadline = time.monotonic() + 60
+        while gc.collect() is not None and released() is not None:
+            assert time.monotonic() < deadline, "the holder still holds the program's callable"
+            time.sleep(0.001)
+        {method}(target, None)
+        del target
+        gc.collect()
+        assert (sim.live("stream"), sim.live("sensor")) == (0, 0)
+    """, receivers=RECEIVERS.strip(), setup=setup.strip(), op=op, method=method, end=end, deliver=deliver,
+                 program_registers=program_registers, handler_registers=handler_registers)
+    if stream_class is not None:
+        # The holder was never empty while the device delivered to the static callback.
+        empty = KINDS[stream_class].callback + "empty callback"
+        assert empty not in result.stdout, result.stdout[-3000:]
+
+
+# Operations that fill the caller's records (their setups in LIFECYCLE): what a handler reads
+# there, and what the device wrote.
+FILLED = {
+    "SLAM stream Init with its record": ("record.CameraSystem",
+                                         "zel.SlamS.ECoordinateSystem.VirtualCameraBaselineCenter"),
+    "sensor Init with records": ("(len(hw.Channels) > 0, device.FPS)", "(True, 30)"),
+    "sensor Start with channel sizes": ("{k: (sizes[k].x, sizes[k].y) for k in sizes}",
+                                        "{1: (1280, 800), 3: (640, 480)}"),
+}
+
+
+@pytest.mark.parametrize("case", FILLED)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_a_handler_reads_in_the_records_what_the_device_wrote(kind, case):
+    setup, op, method, arguments, _, _ = LIFECYCLE[case]
+    filled, expected = FILLED[case]
+    run(kind, """
+        {setup}
+        seen = []
+
+        def handler(signum, frame):
+            seen.append({filled})
+            raise signals.expected()
+
+        signals.handle_with(handler)
+        sim.set_value("{op}.delay_ms", -1)
+        where = signals.during("{op}", lambda: sim.set_value("{op}.delay_ms", 0), {method}, target{arguments})
+        assert where == ("the call", 1), where
+        assert seen == [{expected}], seen
+    """, setup=setup, op=op, method=method, arguments=arguments, filled=filled, expected=expected)
+
+
+# The device refuses a Stop while the signal arrives; the handler raises in its own way, and the
+# chain of __context__ from the exception that comes out is the one the interpreter makes for an
+# exception raised while the refusal is handled: (the handler and its setup, the program's code
+# around its call `call()`, the chain expected: for each link its type's name, None for the
+# handler's exception, and a text it holds).
+CODE2, TEXT2 = 0x05000191, "the device said no again"
+CHAINS = {
+    "the handler raises while it handles an error of its own": ("""
+def handler(signum, frame):
+    try:
+        1 / 0
+    except ZeroDivisionError:
+        raise signals.expected()
+
+signals.handle_with(handler)
+""", "where = call()", [(None, ""), ("ZeroDivisionError", ""), ("RuntimeError", REFUSED[1] + TEXT)]),
+    "the handler raises while it handles a refusal of its own call": (f"""
+def handler(signum, frame):
+    sim.fail("CDepthStream::Start", {CODE2}, {TEXT2!r})
+    try:
+        target.Start()
+    except RuntimeError:
+        raise signals.expected()
+
+signals.handle_with(handler)
+""", "where = call()", [(None, ""), ("RuntimeError", f"(err - {CODE2:#x}) was thrown in file: "),
+                       ("RuntimeError", REFUSED[1] + TEXT)]),
+    # The program calls while it handles STOP, which the handler raises again: the refusal, made
+    # while STOP was handled, no longer leads back to it.
+    "the handler raises again the exception the program handles": ("""
+class Stop(Exception):
+    pass
+
+STOP = Stop()
+
+def handler(signum, frame):
+    raise STOP
+
+signals.handle_with(handler, raises=Stop)
+""", """
+try:
+    raise STOP
+except Stop:
+    where = call()
+""", [("Stop", ""), ("RuntimeError", REFUSED[1] + TEXT)]),
+}
+
+
+@pytest.mark.parametrize("case", CHAINS)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_the_chain_of_a_handlers_exception_over_a_refusal_is_the_interpreters(kind, case):
+    handler, program, chain = CHAINS[case]
+    run(kind, """
+        sim.set_value("frame.width", 8)
+        sim.set_value("frame.height", 4)
+        target = create(sensor(), "DepthS")
+        target.Start()
+        {handler}
+        sim.fail("CDepthStream::Stop", {code}, {text!r})
+        sim.set_value("CDepthStream::Stop.delay_ms", -1)
+
+        def call():
+            return signals.during("CDepthStream::Stop", lambda: sim.set_value("CDepthStream::Stop.delay_ms", 0),
+                                  zel.DepthS.Stop, target)
+        {program}
+        assert where == ("the call", 1), where
+        links, error = [], signals.caught
+        while error is not None and all(error is not link for link in links):
+            links.append(error)
+            error = error.__context__
+        assert error is None, ("the chain is a circle", links)
+        expected = [(name or signals.expected.__name__, text) for name, text in {chain!r}]
+        assert [type(link).__name__ for link in links] == [name for name, _ in expected], links
+        for link, (_, text) in zip(links, expected):
+            assert text in str(link), (text, str(link))
+        # The refused Stop is not taken for a stop.
+        assert target.State == zel.EStreamState.Started
+    """, handler=handler.strip(), program=program.strip(), chain=chain, code=CODE, text=TEXT)
+
+
+# The CNN stream's Register returns the device's refusal as a value; a handler's exception comes
+# out in its place, and the holder shows what the device did: the callable it had before when the
+# device refused, the new one when it accepted. (whether the device refuses, who gets the frames)
+CNN_REGISTER = {"refused": (True, "before"), "accepted": (False, "new")}
+
+
+@pytest.mark.parametrize("case", CNN_REGISTER)
+@pytest.mark.parametrize("kind", SIGNALS)
+def test_the_handlers_exception_comes_out_of_the_cnn_streams_register_whose_holder_shows_the_device(kind, case):
+    refused, receiver = CNN_REGISTER[case]
+    run(kind, """
+        sim.set_value("frame.width", 8)
+        sim.set_value("frame.height", 4)
+        {receivers}
+        before, new = Receiver("before"), Receiver("new")
+        sim.set_value("stream.paused", 1)
+        target = create(sensor(), "CnnS")
+        target.Register(before.on_call)
+        target.Start()
+        if {refused}:
+            sim.fail("CCnnStream::Register", {code}, {text!r})
+        sim.set_value("CCnnStream::Register.delay_ms", -1)
+        where = signals.during("CCnnStream::Register", lambda: sim.set_value("CCnnStream::Register.delay_ms", 0),
+                               zel.CnnS.Register, target, new.on_call)
+        assert where == ("the call", 1), where
+        sim.clear_value("stream.paused")
+        wait_for_calls(3)
+        assert all(name == {receiver!r} for name in list(calls)), calls
+        target.Register(None)
+    """, receivers=RECEIVERS.strip(), refused=refused, code=CODE, text=TEXT, receiver=receiver)
