@@ -21,7 +21,8 @@
 //
 // The point-cloud stream's own operations: "CPointCloudStream::Init"
 // [registration, number], "CPointCloudStream::Init(voxel)" [MaxDepth, VoxelLeafSizeX,
-// VoxelLeafSizeY, VoxelLeafSizeZ] (both initialise the stream as "Init" does),
+// VoxelLeafSizeY, VoxelLeafSizeZ] (both initialise the stream as "Init" does and take
+// "CPointCloudStream::Init.delay_ms"),
 // "CPointCloudStream::SetPointCloudFPS" [fps], "CPointCloudStream::SetDecimationFactor"
 // [first, second] (kept only when it succeeds), "CPointCloudStream::GetDecimationFactor"
 // (gives the factor last set; leaves the caller's pair untouched before any), and the filter
