@@ -8,7 +8,9 @@
 #             and all compiled tests again (the sensor wrapper's among them, built from the module's
 #             objects).
 # `--only PART[,PART...]` as the first argument runs only those parts, each with what it needs set
-# up first. Every other argument goes to pytest, in the parts that run it (python, asan).
+# up first (the names joined by commas alone; `--only` anywhere else is refused). Every other
+# argument goes to pytest, in the parts that run it (python, asan). Bad arguments are refused
+# before anything is set up or built.
 # ZEL_SKIP_ASAN=1 leaves the asan part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,10 +27,22 @@ case "${1:-}" in
   --only) [ $# -ge 2 ] || usage; chosen=$2; shift 2 ;;
   --only=*) chosen=${1#--only=}; shift ;;
 esac
+for arg in "$@"; do
+  case "$arg" in
+    --only | --only=*)
+      echo "test.sh: --only comes first, before the pytest arguments ($*)" >&2
+      usage ;;
+  esac
+done
 IFS=, read -r -a asked <<<"$chosen"
 [ ${#asked[@]} -gt 0 ] || usage
-# in_list WORD LIST...: whether WORD is one of the LIST.
-in_list() { local word=$1; shift; [[ " $* " == *" $word "* ]]; }
+# in_list WORD LIST...: whether WORD is one of the LIST, as a whole.
+in_list() {
+  local word=$1 item
+  shift
+  for item in "$@"; do [ "$item" = "$word" ] && return 0; done
+  return 1
+}
 for part in "${asked[@]}"; do
   in_list "$part" "${all_parts[@]}" || { echo "test.sh: there is no part '$part'" >&2; usage; }
 done

@@ -3,6 +3,7 @@
 #include "PointCloudStreamPy.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "CallbackPy.h"
 #include "Registration.h"
@@ -75,10 +76,26 @@ void CPointCloudStreamPy::Init(ERegistation registration, unsigned int number)
     ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(registration, number));
 }
 
+// The SDK works on a copy of the caller's record, so that another thread writing the record while
+// the interpreter lock is let go does not race with it. The SDK takes the record by non-const
+// reference and so may write into it: once it has answered, each field whose value it changed in
+// the copy is written into the caller's record (whether it accepted or refused); the other fields
+// keep what the record holds then.
 void CPointCloudStreamPy::Init(ZelDev::CPointCloudStream::CVoxelFilterParams& params)
 {
     ZEL_KIND_GUARD();
-    ZEL_KIND_CHECK_WITHOUT_GIL(mStream->Init(params));
+    using Record = ZelDev::CPointCloudStream::CVoxelFilterParams;
+    const Record sent = params;
+    Record copy = sent;
+    ZelPy::WithoutGil([&] { return mStream->Init(copy); },
+                      [&](const ZelDev::CZelError& result) {
+                          for (uint32_t Record::*field :
+                               {&Record::MaxDepth, &Record::VoxelLeafSizeX, &Record::VoxelLeafSizeY,
+                                &Record::VoxelLeafSizeZ})
+                              if (copy.*field != sent.*field)
+                                  params.*field = copy.*field;
+                          ZEL_KIND_CHECK(result);
+                      });
 }
 
 void CPointCloudStreamPy::PointCloudFPS(unsigned int fps)

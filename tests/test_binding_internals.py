@@ -564,7 +564,23 @@ def compile_commands():
                     "(or was built again since), so its compile commands are not at hand")
     path = folder / "compile_commands.json"
     assert path.exists(), f"{folder} holds no compile_commands.json: the build does not export its commands"
-    return path, json.loads(path.read_text())
+    entries = json.loads(path.read_text())
+    elsewhere = sources_elsewhere(entries)
+    if elsewhere is not None:
+        pytest.skip(f"the compile commands in {path} are those of the sources in {elsewhere}, not of this tree's "
+                    f"({ROOT}): the tree was copied or moved with its build folder; build it again here "
+                    "(scripts/setup.sh) to check them")
+    return path, entries
+
+
+def sources_elsewhere(entries, root=ROOT):
+    """Where the sources of compile_commands.json entries are, when none of them is in the tree at
+    `root`: a tree copied or moved with its build folder keeps the commands written for the place
+    where it was built. None when some of them are in the tree (or there are none)."""
+    sources = [pathlib.Path(e["directory"], e["file"]).resolve() for e in entries]
+    if not sources or any(source.is_relative_to(root) for source in sources):
+        return None
+    return pathlib.Path(os.path.commonpath(sources))
 
 
 def test_the_commands_read_are_those_of_the_build_that_made_the_module(tmp_path):
@@ -591,6 +607,22 @@ def test_the_commands_read_are_those_of_the_build_that_made_the_module(tmp_path)
     # Built again since the module was installed: no folder holds its commands any more.
     place(build / "release", other)
     assert module_build_folder(module, tmp_path) is None
+
+
+def test_commands_written_for_the_sources_of_another_place_are_told_apart(tmp_path):
+    original, copy = tmp_path / "original", tmp_path / "copy"
+
+    def entries(root):
+        build = root / "build" / "release"
+        return [{"directory": str(build), "file": str(root / "src" / "ZelErrorPy.cpp"), "command": "g++ -c"},
+                {"directory": str(build), "file": "../../sim/sdk/SimLogger.cpp", "command": "g++ -c"}]
+
+    assert sources_elsewhere(entries(original), original) is None
+    # The copy's build folder, copied with it, holds the original's commands.
+    assert sources_elsewhere(entries(original), copy) == original
+    # Some of this tree's sources among them: they are this tree's commands, whatever else they hold.
+    assert sources_elsewhere(entries(original) + entries(copy)[1:], copy) is None
+    assert sources_elsewhere([], copy) is None
 
 
 # Options that read a file ahead of the source, the file joined or following, in gcc's and clang's

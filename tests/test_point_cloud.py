@@ -9,6 +9,7 @@ import pytest
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
+from child_process import run_script
 from conftest import expect_error, expect_invalid_frame
 from own_operations import own_operation_tests
 from registration_order import MEMBERS, own_members
@@ -96,6 +97,52 @@ def test_voxel_record_is_passed_as_the_callers():
     point_cloud().Init(params)
     assert sim.journal("CPointCloudStream::Init(voxel)")[0][1] == ["0", "4294967295", "0", "7"]
     assert (params.MaxDepth, params.VoxelLeafSizeX, params.VoxelLeafSizeZ) == (0, 4294967295, 7)
+
+
+@pytest.mark.parametrize("refused, kept", [(False, (2500, 5, 6, 3)), (True, (4000, 5, 6, 3))],
+                         ids=["accepted", "refused"])
+def test_voxel_record_written_while_the_device_works_gets_back_only_what_the_device_wrote(refused, kept):
+    """The device works on a copy of the caller's record, without the interpreter lock: another
+    thread may write the record meanwhile. Once the device has answered, what it wrote into its copy
+    (the greatest depth it applies, on success) comes back; what the other thread wrote stays."""
+    run_script(f"""
+        import ZelSimControl as sim
+        import ZelStreamsPyth as zel
+        from interpreter_lock import runs_while_the_device_works
+
+        sim.set_journaling(True)
+        stream = zel.ZelSensor("").CreatePointCloudStream()
+        params = zel.VoxelFilterParams()
+        params.MaxDepth, params.VoxelLeafSizeX, params.VoxelLeafSizeY, params.VoxelLeafSizeZ = 4000, 1, 2, 3
+        sim.set_value("CPointCloudStream::Init(voxel).MaxDepth", 2500)
+        if {refused}:
+            sim.fail("CPointCloudStream::Init(voxel)", {REFUSED}, "no filter")
+        sim.set_value("CPointCloudStream::Init.delay_ms", -1)  # the device answers when the test lets it
+        outcome = []
+
+        def init():
+            try:
+                stream.Init(params)
+                outcome.append("accepted")
+            except RuntimeError as error:
+                outcome.append(str(error))
+
+        def meanwhile():
+            params.VoxelLeafSizeX, params.VoxelLeafSizeY = 5, 6
+            sim.set_value("CPointCloudStream::Init.delay_ms", 0)
+
+        assert runs_while_the_device_works(init, lambda: sim.journal("CPointCloudStream::Init(voxel)"),
+                                           meanwhile=meanwhile)
+        assert sim.journal("CPointCloudStream::Init(voxel)") == [
+            ("CPointCloudStream::Init(voxel)", ["4000", "1", "2", "3"])]
+        if {refused}:
+            assert "no filter" in outcome[0], outcome
+        else:
+            assert outcome == ["accepted"], outcome
+        got = (params.MaxDepth, params.VoxelLeafSizeX, params.VoxelLeafSizeY, params.VoxelLeafSizeZ)
+        assert got == {kept}, got
+        print("ok")
+    """, timeout=120)
 
 
 def test_point_cloud_fps_lives_in_the_wrapper_object():

@@ -7,6 +7,7 @@ from pathlib import Path
 
 import numpy as np
 import pytest
+from PIL import Image
 
 import ZelSimControl as sim
 import ZelStreamsPyth as zel
@@ -162,3 +163,41 @@ def test_pixel_formats_table_is_what_numpy_makes_of_each_format():
             array[2, 4] = 0xA5  # a view: the write reaches the frame
             assert np.all(again[2, 4] == 0xA5), name
             view.release()
+
+
+@pytest.mark.parametrize("name", ["BGR", "RGB", "BGRA", "RGBA"])
+def test_pixels_of_several_bytes_read_through_numpy_or_as_bytes(name):
+    """What the README says of the `3B` and `4B` item formats: Python's memoryview gives none of
+    their elements; NumPy's array and the view cast to bytes read them."""
+    frame = poll("DepthS", "frame.", format=int(getattr(zel.EImageFormat, name)), width=5, height=3)
+    view = memoryview(frame)
+    for read in (lambda: view[2, 4], view.tolist):
+        with pytest.raises(NotImplementedError):
+            read()
+    array = np.asarray(frame)
+    assert array.shape == (3, 5, len(name)) and array[2, 4].tolist() == list(bytes(view)[-len(name):])
+    assert view.cast("B").tolist() == array.reshape(-1).tolist()
+    view.release()
+
+
+# Pillow's reading of a frame whose pixels hold blue first, as the README writes it.
+PILLOW_READ = re.compile(r'`(Image\.frombuffer\("(RGBA?)", \(frame\.Width, frame\.Height\), frame, "raw", "(BGRA?)", '
+                         r'0, 1\))`')
+
+
+@pytest.mark.parametrize("name", ["BGR", "BGRA"])
+def test_pillow_reads_a_frame_of_blue_first_pixels_as_the_readme_shows(name):
+    shown = {raw: (expression, mode) for expression, mode, raw in PILLOW_READ.findall(section("## Use from Python"))}
+    assert name in shown, f"README shows no Pillow read of a {name} frame"
+    expression, mode = shown[name]
+    frame = poll("ImageS", "frame.", format=int(getattr(zel.EImageFormat, name)), width=5, height=3)
+    pixels = np.asarray(frame)
+    # Every channel of its own value, none of them equal to another of the same pixel.
+    pixels[...] = np.arange(pixels.size, dtype=np.uint8).reshape(pixels.shape)
+    image = eval(expression, {"Image": Image, "frame": frame})
+    assert (image.mode, image.size) == (mode, (5, 3))
+    red_first = [2, 1, 0, 3][:len(name)]
+    assert np.array_equal(np.asarray(image), pixels[..., red_first])
+    # A copy: the frame's pixels changed afterwards do not reach the image.
+    pixels[...] = 0
+    assert np.asarray(image).any()

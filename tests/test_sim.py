@@ -143,7 +143,16 @@ TIMED = {
     "Stop": (lambda stream: stream.Stop(), ["Start"]),
     "Terminate": (lambda stream: stream.Terminate(), ["Start"]),
 }
-TIMED_CASES = [(name, op) for name in KINDS for op in TIMED] + [("SlamS", "Init with its record")]
+# The kinds' own forms of those operations, which take their operation's delay too: (kind, form) ->
+# (call, the operation whose delay it takes, the form's name in the journal and the scripting).
+OWN_FORMS = {
+    ("SlamS", "Init with its record"): (lambda stream: stream.Init(zel.SlamTransformationsParams()), "Init", "Init"),
+    ("ImageS", "Start with its flag"): (lambda stream: stream.Start(True), "Start", "Start(flag)"),
+    ("StereoS", "Start with its flag"): (lambda stream: stream.Start(False), "Start", "Start(flag)"),
+    ("PointCloudS", "Init with its voxel filter"): (lambda stream: stream.Init(zel.VoxelFilterParams()), "Init",
+                                                    "Init(voxel)"),
+}
+TIMED_CASES = [(name, op) for name in KINDS for op in TIMED] + list(OWN_FORMS)
 
 
 @pytest.mark.parametrize("name, op", TIMED_CASES, ids=[f"{name}-{op}" for name, op in TIMED_CASES])
@@ -151,15 +160,16 @@ def test_a_streams_delay_holds_its_refusal_too(name, op):
     """A scripted failure of a stream's lifecycle step answers only after the step's delay, as the
     sensor's do, so that a refusal and what happens while the device works can meet in a test."""
     stream = create(sensor(), name)
-    if op == "Init with its record":
-        call, before, op = (lambda target: target.Init(zel.SlamTransformationsParams())), [], "Init"
+    if (name, op) in OWN_FORMS:
+        call, op, form = OWN_FORMS[name, op]
+        before = []
     else:
-        call, before = TIMED[op]
+        (call, before), form = TIMED[op], op
     for step in before:
         getattr(stream, step)()
-    key = f"{KINDS[name].sdk}::{op}"
-    sim.set_value(key + ".delay_ms", 150)
-    sim.fail(key, 0x05000190, "the device said no")
+    sdk = KINDS[name].sdk
+    sim.set_value(f"{sdk}::{op}.delay_ms", 150)
+    sim.fail(f"{sdk}::{form}", 0x05000190, "the device said no")
     started = time.monotonic()
     with pytest.raises(RuntimeError) as refusal:
         call(stream)

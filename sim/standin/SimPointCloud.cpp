@@ -21,7 +21,10 @@
 //
 // The point-cloud stream's own operations: "CPointCloudStream::Init"
 // [registration, number], "CPointCloudStream::Init(voxel)" [MaxDepth, VoxelLeafSizeX,
-// VoxelLeafSizeY, VoxelLeafSizeZ] (both initialise the stream as "Init" does),
+// VoxelLeafSizeY, VoxelLeafSizeZ] (both initialise the stream as "Init" does and take
+// "CPointCloudStream::Init.delay_ms"; on success the voxel form then writes into the caller's
+// record the filter it applies: the record as it read it when called, its MaxDepth replaced by
+// the value "CPointCloudStream::Init(voxel).MaxDepth" when that is set),
 // "CPointCloudStream::SetPointCloudFPS" [fps], "CPointCloudStream::SetDecimationFactor"
 // [first, second] (kept only when it succeeds), "CPointCloudStream::GetDecimationFactor"
 // (gives the factor last set; leaves the caller's pair untouched before any), and the filter
@@ -92,12 +95,13 @@ namespace ZelSim
         using SimFilterStream::SimFilterStream;
         using SimFilterStream::Init;
 
-        // Its own operations beside those of its layers.
+        // Its own operations and values beside those of its layers.
         static Args Operations()
         {
             return Joined(SimFilterStream::Operations(),
                           {"Init(voxel)", "SetPointCloudFPS", "SetDecimationFactor", "GetDecimationFactor"});
         }
+        static Args Values() { return Joined(SimFilterStream::Values(), {"Init(voxel).MaxDepth"}); }
 
         CZelError Init(ERegistationType registration, uint32_t number) override
         {
@@ -105,10 +109,16 @@ namespace ZelSim
         }
         CZelError Init(CVoxelFilterParams& params) override
         {
+            CVoxelFilterParams applied = params;
             return Act("Init(voxel)",
-                       {Arg(params.MaxDepth), Arg(params.VoxelLeafSizeX), Arg(params.VoxelLeafSizeY),
-                        Arg(params.VoxelLeafSizeZ)},
-                       [this] { mEngine->Init(); });
+                       {Arg(applied.MaxDepth), Arg(applied.VoxelLeafSizeX), Arg(applied.VoxelLeafSizeY),
+                        Arg(applied.VoxelLeafSizeZ)},
+                       [&] {
+                           mEngine->Init();
+                           applied.MaxDepth =
+                               static_cast<uint32_t>(GetInt(Op("Init(voxel).MaxDepth"), applied.MaxDepth));
+                           params = applied;
+                       });
         }
         CZelError SetPointCloudFPS(uint32_t fps) override { return Call(Op("SetPointCloudFPS"), {Arg(fps)}); }
         CZelError SetDecimationFactor(const DecimationFactor& factor) override

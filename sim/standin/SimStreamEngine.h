@@ -30,7 +30,8 @@
 // channel the stream was created with, 0 for 0xFFFFFFFF), "<S>::SetFrameTimeout" [ms],
 // "<S>::Record" / "<S>::Snapshot" [path, options, count]. "<S>::Init", "::Start", "::Stop" and
 // "::Terminate" take "<S>::<operation>.delay_ms" after the journal entry and before they act or
-// refuse (TakeTime, SimCore.h: a negative value holds the operation until the value changes).
+// refuse (TakeTime, SimCore.h: a negative value holds the operation until the value changes), and
+// so do the kinds' own forms of them ("<S>::Start(flag)", "CPointCloudStream::Init(voxel)", ...).
 // Of every stream that delivers frames: "<S>::GetFrame" [flags] (empty: success without a
 // frame; it takes "<S>::GetFrame.delay_ms", read live, after the journal entry and before it
 // looks for a frame), "<S>::Register" [set|empty, flags] (it takes "<S>::Register.delay_ms" as
@@ -325,12 +326,15 @@ namespace ZelSim
 
         // Journals the operation, takes the time "<S>::<name>.delay_ms" says (also when it is
         // scripted to fail: the device takes its time to refuse, as the sensor does) and, unless
-        // it is scripted to fail, acts.
+        // it is scripted to fail, acts. A kind's own form of an operation, "<operation>(<form>)"
+        // such as "Start(flag)", is journaled and scripted under its own name and takes the
+        // operation's delay, "<S>::<operation>.delay_ms".
         template <typename Action>
         CZelError Act(const char* name, Args args, Action action)
         {
-            CZelError e = Call(Op(name), std::move(args));
-            TakeTime(Op(name) + ".delay_ms");
+            const std::string op = Op(name);
+            CZelError e = Call(op, std::move(args));
+            TakeTime(op.substr(0, op.find('(')) + ".delay_ms");
             if (!Failed(e))
                 action();
             return e;
