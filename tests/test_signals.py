@@ -522,7 +522,7 @@ def test_a_handler_reads_in_the_records_what_the_device_wrote(kind, case):
 # chain of __context__ from the exception that comes out is the one the interpreter makes for an
 # exception raised while the refusal is handled: (the handler and its setup, the program's code
 # around its call `call()`, the chain expected: for each link its type's name, None for the
-# handler's exception, and a text it holds).
+# handler's exception, and the texts it holds).
 CODE2, TEXT2 = 0x05000191, "the device said no again"
 CHAINS = {
     "the handler raises while it handles an error of its own": ("""
@@ -533,7 +533,7 @@ def handler(signum, frame):
         raise signals.expected()
 
 signals.handle_with(handler)
-""", "where = call()", [(None, ""), ("ZeroDivisionError", ""), ("RuntimeError", REFUSED[1] + TEXT)]),
+""", "where = call()", [(None, []), ("ZeroDivisionError", []), ("RuntimeError", [REFUSED[1], TEXT])]),
     "the handler raises while it handles a refusal of its own call": (f"""
 def handler(signum, frame):
     sim.fail("CDepthStream::Start", {CODE2}, {TEXT2!r})
@@ -543,8 +543,8 @@ def handler(signum, frame):
         raise signals.expected()
 
 signals.handle_with(handler)
-""", "where = call()", [(None, ""), ("RuntimeError", f"(err - {CODE2:#x}) was thrown in file: "),
-                       ("RuntimeError", REFUSED[1] + TEXT)]),
+""", "where = call()", [(None, []), ("RuntimeError", [f"(err - {CODE2:#x}) was thrown in file: ", TEXT2]),
+                       ("RuntimeError", [REFUSED[1], TEXT])]),
     # The program calls while it handles STOP, which the handler raises again: the refusal, made
     # while STOP was handled, no longer leads back to it.
     "the handler raises again the exception the program handles": ("""
@@ -562,7 +562,7 @@ try:
     raise STOP
 except Stop:
     where = call()
-""", [("Stop", ""), ("RuntimeError", REFUSED[1] + TEXT)]),
+""", [("Stop", []), ("RuntimeError", [REFUSED[1], TEXT])]),
 }
 
 
@@ -589,10 +589,10 @@ def test_the_chain_of_a_handlers_exception_over_a_refusal_is_the_interpreters(ki
             links.append(error)
             error = error.__context__
         assert error is None, ("the chain is a circle", links)
-        expected = [(name or signals.expected.__name__, text) for name, text in {chain!r}]
+        expected = [(name or signals.expected.__name__, texts) for name, texts in {chain!r}]
         assert [type(link).__name__ for link in links] == [name for name, _ in expected], links
-        for link, (_, text) in zip(links, expected):
-            assert text in str(link), (text, str(link))
+        for link, (_, texts) in zip(links, expected):
+            assert all(text in str(link) for text in texts), (texts, str(link))
         # The refused Stop is not taken for a stop.
         assert target.State == zel.EStreamState.Started
     """, handler=handler.strip(), program=program.strip(), chain=chain, code=CODE, text=TEXT)
