@@ -3,6 +3,7 @@
 #include "HwInformationPy.h"
 
 #include "ContainersPy.h"
+#include "FilledObjects.h"
 #include "Registration.h"
 
 CHwInformationPy::CHwInformationPy(ZelDev::CHwInformation info) : mInfo(std::move(info)) {}
@@ -49,17 +50,19 @@ void CHwInformationPy::SetChannelTypeInterleave(ZelDev::EChannelType type, ZelDe
 
 namespace
 {
-    // Does `step(held map, the same map of the other record)` for each of the three maps.
+    // Does `step(held map, the same map of the handed record, of the filled record)` for each of
+    // the three maps.
     template <typename Step>
-    void ForEachMap(ZelDev::CHwInformation& held, const ZelDev::CHwInformation& other, Step step)
+    void ForEachMap(ZelDev::CHwInformation& held, const ZelDev::CHwInformation& handed,
+                    const ZelDev::CHwInformation& filled, Step step)
     {
-        step(held.channels, other.channels);
-        step(held.sensors, other.sensors);
-        step(held.injectors, other.injectors);
+        step(held.channels, handed.channels, filled.channels);
+        step(held.sensors, handed.sensors, filled.sensors);
+        step(held.injectors, handed.injectors, filled.injectors);
     }
 
-    // Assigning an entry in place may reallocate the elements of its vectors, which no view
-    // points at: they reach Python as values.
+    // Assigning a field of an entry in place may reallocate the elements of its vectors, which no
+    // view points at: they reach Python as values.
     template <typename Vector>
     constexpr bool kHoldsValues = !ZelPy::kElementsAreViews<typename Vector::value_type>;
     static_assert(kHoldsValues<decltype(ZelDev::CHwChannel::SensorsID)> &&
@@ -67,24 +70,39 @@ namespace
                       kHoldsValues<decltype(ZelDev::CChannelControlParams::AvailableImageFormats)> &&
                       kHoldsValues<decltype(ZelDev::CSensorParams::ConnectedChannels)> &&
                       kHoldsValues<decltype(ZelDev::CInjectorParams::ConnectedChannels)>,
-                  "Replace would reallocate the elements of an entry's vector under their views");
+                  "WriteChanges would reallocate the elements of an entry's vector under their views");
+
+    // Whether the SDK removed the entry under `key`.
+    template <typename Map>
+    bool Removed(const Map& handed, const Map& filled, const typename Map::key_type& key)
+    {
+        return handed.count(key) != 0 && filled.count(key) == 0;
+    }
 }
 
-void CHwInformationPy::Replace(const ZelDev::CHwInformation& record)
+void CHwInformationPy::WriteChanges(const ZelDev::CHwInformation& handed, const ZelDev::CHwInformation& filled)
 {
     // A view of an entry's field or vector (or of an element of that) keeps the view it was
     // taken from alive, and so the view of the entry: the entries' own views are all there is to
     // look for. Every map is checked before any changes.
-    ForEachMap(mInfo, record, [](auto& held, const auto& next) {
+    ForEachMap(mInfo, handed, filled, [](auto& held, const auto& before, const auto& after) {
         using Map = std::remove_reference_t<decltype(held)>;
         ZelPy::ContainerGuards::BeforeErasingWhere(
-            held, [&next](const auto& key) { return next.count(key) == 0; }, ZelPy::ContainerName<Map>());
+            held, [&](const auto& key) { return Removed(before, after, key); }, ZelPy::ContainerName<Map>());
     });
-    ForEachMap(mInfo, record, [](auto& held, const auto& next) {
+    ForEachMap(mInfo, handed, filled, [](auto& held, const auto& before, const auto& after) {
         for (auto it = held.begin(); it != held.end();)
-            it = next.count(it->first) ? std::next(it) : held.erase(it);
-        for (const auto& [key, value] : next)
-            held.insert_or_assign(key, value);
+            it = Removed(before, after, it->first) ? held.erase(it) : std::next(it);
+        for (const auto& [key, value] : after)
+        {
+            const auto was = before.find(key);
+            if (was == before.end())
+                held.insert_or_assign(key, value);
+            else if (const auto it = held.find(key); it != held.end())
+                ZelPy::WriteChanged(it->second, was->second, value);
+            // Otherwise another thread erased the entry, which the SDK kept as it was handed: it
+            // stays erased.
+        }
     });
 }
 

@@ -25,12 +25,15 @@ public:
     void SetChannelInterleave(uint32_t channelId, ZelDev::EInterleaveMode mode);
     void SetChannelTypeInterleave(ZelDev::EChannelType type, ZelDev::EInterleaveMode mode);
 
-    // Writes a record that the SDK filled into the held one. An entry whose key `record` lacks
-    // is erased; the others are assigned where they stand, so that views of them, of their
-    // fields and of their vectors stay valid and show the new values. Erasing an entry while a
-    // Python view points into it is refused, as the maps refuse it themselves (BufferError),
-    // before anything changes.
-    void Replace(const ZelDev::CHwInformation& record);
+    // Writes into the held record what the SDK changed in a copy of it: `handed` is the copy as
+    // it was handed to the SDK, `filled` as the SDK left it. An entry the SDK removed is erased,
+    // one it added is inserted, and in an entry that both hold each field the SDK changed is
+    // assigned where it stands, so that views of the entries, of their fields and of their
+    // vectors stay valid and show the new values. What the SDK left as it was handed (an entry,
+    // a field) keeps what the held record holds now, which other threads may have written while
+    // the SDK worked. Erasing an entry while a Python view points into it is refused, as the maps
+    // refuse it themselves (BufferError), before anything changes.
+    void WriteChanges(const ZelDev::CHwInformation& handed, const ZelDev::CHwInformation& filled);
 
     // The held record, as the sensor hands it to the SDK.
     ZelDev::CHwInformation& Record();

@@ -3,6 +3,7 @@
 #include "SlamStreamPy.h"
 
 #include "CallbackPy.h"
+#include "FilledObjects.h"
 #include "Registration.h"
 
 // --- frame -----------------------------------------------------------------------------------------
@@ -118,18 +119,20 @@ CSlamMapPairPy CSlamMapPy::GetCurrent() const
 
 // --- stream ----------------------------------------------------------------------------------------
 
-// The SDK initialises on a copy of the caller's record with the interpreter lock released; what
-// it wrote is copied back, also when it refused, and also before a signal handler's exception is
-// raised.
+// The SDK initialises on a copy of the caller's record with the interpreter lock released; the
+// fields it changed are written back, also when it refused, and also before a signal handler's
+// exception is raised. The others keep what other threads wrote meanwhile; another Init with the
+// same record waits until this one has written back (FilledObjects.h).
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second)
 {
     ZEL_KIND_GUARD();
-    ZelDev::Slam::CTransformationsParams copy = params;
-    ZelPy::WithoutGil([&] { return mStream->Init(copy, first, second); },
-                      [&](const ZelDev::CZelError& result) {
-                          params = copy;
-                          ZEL_KIND_CHECK(result);
-                      });
+    ZelPy::CFill fill(params);
+    const ZelDev::Slam::CTransformationsParams handed = params;
+    ZelDev::Slam::CTransformationsParams copy = handed;
+    fill.Run([&] { return mStream->Init(copy, first, second); },
+             [&](const ZelDev::CZelError&) { ZelPy::WriteChanged(params, handed, copy); },
+             [&](const ZelDev::CZelError& result) { ZEL_KIND_CHECK(result); },
+             ZelPy::CFill::EWriteBack::BeforeRaising);
 }
 
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params) { Init(params, false, false); }

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <tuple>
 #include <utility>
 
 #include "CallbackPy.h"
+#include "FilledObjects.h"
 #include "GuardedCall.h"
 #include "Registration.h"
 
@@ -35,39 +37,48 @@ namespace
     }
 
     // Init lets the SDK fill copies of the caller's records while the interpreter lock is released
-    // (other Python threads may use those objects meanwhile); the copies then go back into them,
-    // so that they hold what the SDK wrote. Writing the hardware record back erases the entries
-    // the SDK's record lacks, which is refused while a Python view points into one
-    // (CHwInformationPy::Replace). Only then, after the SDK's call, is anything refused: every
-    // record keeps what it held, and Init raises BufferError telling how the SDK answered. A view
-    // of an entry the SDK describes again never stops Init: that entry is assigned in place.
-    // A signal handler's exception comes out once the records hold what the SDK wrote, with the
-    // refused write-back or the SDK's refusal (raised by `check`) as its context.
+    // (other Python threads may use those objects meanwhile); what the SDK changed in the copies
+    // then goes into the records (FilledObjects.h: another Init with one of them waits until this
+    // one has written back). Writing the hardware record back erases the entries the SDK removed,
+    // which is refused while a Python view points into one (CHwInformationPy::WriteChanges). Only
+    // then, after the SDK's call, is anything refused: every record keeps what it held, and Init
+    // raises BufferError telling how the SDK answered. A view of an entry the SDK describes again
+    // never stops Init: that entry is assigned in place. A signal handler's exception comes out
+    // once the records hold what the SDK wrote, with the refused write-back or the SDK's refusal
+    // (raised by `check`) as its context.
     template <typename Check, typename Init, typename... Records>
     void InitOnCopies(Check check, CHwInformationPy& hwInfo, Init init, Records&... records)
     {
-        ZelDev::CHwInformation hw = hwInfo.Record();
-        std::tuple<Records...> copies(records...);
-        ZelPy::WithoutGil(
-            [&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); },
-            [&](const ZelDev::CZelError& result) {
-                try
-                {
-                    hwInfo.Replace(hw);
-                }
-                catch (const py::buffer_error& refusal)
-                {
-                    // The SDK's text is not known to be UTF-8.
-                    ZelPy::Raise(PyExc_BufferError,
-                                 "The SDK's Init " + Outcome(result) +
-                                     ", but what it wrote was not written back, and the objects passed to Init keep "
-                                     "what they held (a view points into an entry that the device's description "
-                                     "lacks): " +
-                                     refusal.what());
-                }
-                std::tie(records...) = copies;
-                check(result);
-            });
+        ZelPy::CFill fill(hwInfo, records...);
+        const ZelDev::CHwInformation handedHw = hwInfo.Record();
+        const std::tuple<Records...> handed(records...);
+        ZelDev::CHwInformation hw = handedHw;
+        std::tuple<Records...> copies = handed;
+        std::optional<std::string> refusal;
+        fill.Run([&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); },
+                 [&](const ZelDev::CZelError& result) {
+                     try
+                     {
+                         hwInfo.WriteChanges(handedHw, hw);
+                     }
+                     catch (const py::buffer_error& refused)
+                     {
+                         // The SDK's text is not known to be UTF-8.
+                         refusal = "The SDK's Init " + Outcome(result) +
+                                   ", but what it wrote was not written back, and the objects passed to Init keep "
+                                   "what they held (a view points into an entry that the device's description "
+                                   "lacks): " +
+                                   refused.what();
+                         return;
+                     }
+                     ZelPy::WriteEachChanged(std::tie(records...), handed, copies);
+                 },
+                 [&](const ZelDev::CZelError& result) {
+                     if (refusal)
+                         ZelPy::Raise(PyExc_BufferError, *refusal);
+                     check(result);
+                 },
+                 ZelPy::CFill::EWriteBack::BeforeRaising);
     }
 
     // The bytes of an image for the SDK, which reads width * height * bytesPerPixel of them from
@@ -106,13 +117,21 @@ namespace
 
     // Runs an inject call of the SDK (which may wait for the device) with the interpreter lock
     // released; on success the caller's frame object holds the frame the SDK gave (none if it gave
-    // none). Views taken of the object before keep their own share of the frame it held.
+    // none), once the signal handlers have run without raising. Views taken of the object before
+    // keep their own share of the frame it held. Two injects into one frame object take effect in
+    // the order in which the device made their frames (FilledObjects.h).
     template <class FramePy, class Result, class Call>
     void InjectInto(FramePy& frame, Call call)
     {
+        ZelPy::CFill fill(frame);
         std::shared_ptr<const Result> result;
-        ZEL_CHECK_WITHOUT_GIL(call(result), "err");
-        frame = FramePy(std::move(result));
+        fill.Run([&] { return call(result); },
+                 [&](const ZelDev::CZelError& answer) {
+                     if (static_cast<ZelDev::EErrorCode>(answer) == ZelDev::eErrorCodeOK)
+                         frame = FramePy(std::move(result));
+                 },
+                 [](const ZelDev::CZelError& answer) { ZEL_CHECK(answer, "err"); },
+                 ZelPy::CFill::EWriteBack::AfterHandlers);
     }
 
     // Replaces the stream kept in a slot and wraps the new one. The wrapper is made before the
@@ -214,18 +233,22 @@ void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes, CHwIn
 }
 
 // The sizes the SDK reports on success go into the caller's map before a signal handler's
-// exception is raised: the sensor has started.
+// exception is raised: the sensor has started. Only the entries the SDK wrote change; another
+// Start into the same map waits until this one has written back (FilledObjects.h).
 void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes,
                          std::map<unsigned int, ZelDev::CChannelControlParams>& channelControls)
 {
     ZEL_SENSOR_GUARD();
+    ZelPy::CFill fill(channelSizes);
     std::map<unsigned int, ZelDev::CPoint2D> sizes;
-    ZelPy::WithoutGil([&] { return mSensor->Start(sizes, channelControls); },
-                      [&](const ZelDev::CZelError& result) {
-                          ZEL_CHECK(result, "err");
-                          for (const auto& [key, size] : sizes)
-                              channelSizes.insert_or_assign(key, CPoint2DPy(size));
-                      });
+    fill.Run([&] { return mSensor->Start(sizes, channelControls); },
+             [&](const ZelDev::CZelError& result) {
+                 if (static_cast<ZelDev::EErrorCode>(result) != ZelDev::eErrorCodeOK)
+                     return;
+                 for (const auto& [key, size] : sizes)
+                     channelSizes.insert_or_assign(key, CPoint2DPy(size));
+             },
+             ZEL_SENSOR_CHECK, ZelPy::CFill::EWriteBack::BeforeRaising);
 }
 
 ZelDev::EConnectionState CZelSensorPy::ConnectionState() const

@@ -1,12 +1,12 @@
-"""The sensor's Init writes what the SDK wrote into the caller's "HwInformation": entries the
-device does not describe are erased, the others are assigned where they stand. A live Python view
-never stops Init from asking the device, and a view of an entry the device describes again never
-stops the write-back: it shows the new values. Only when the device's description lacks an entry
-that a view points into (one the caller added), whether the view was taken before or while the
-device works, is the write-back refused after the SDK's call: every object passed keeps what it
-held, and Init raises BufferError telling how the SDK answered, with its code and text. A view
-never reads an erased entry's memory. The cases where a fault would read freed memory run in a
-child process.
+"""The sensor's Init writes what the SDK wrote into the caller's "HwInformation": entries it was
+handed that the device does not describe are erased, the others are assigned where they stand. A
+live Python view never stops Init from asking the device, and a view of an entry the device
+describes again never stops the write-back: it shows the new values. Only when the device's
+description lacks an entry that Init handed it and that a view points into (one the caller added
+before Init), whether the view was taken before or while the device works, is the write-back
+refused after the SDK's call: every object passed keeps what it held, and Init raises BufferError
+telling how the SDK answered, with its code and text. A view never reads an erased entry's memory.
+The cases where a fault would read freed memory run in a child process.
 
 The simulated device describes channels 0 to 4, sensors 0 to 3 and the injectors
 "StereoInjector" and "TrackingInjector", the same at every Init.
@@ -81,16 +81,15 @@ REFUSED_CODE, REFUSED_TEXT = 0x05000777, b"caf\\xe9 refus\\xe9"
 REFUSED_SHOWN = r"caf\\xe9 refus\\xe9"
 
 
-# How the device refuses Init once it has taken its time: (prepare the sensor, Init's outcome as
-# the refusal of the write-back gives it, the sensor's state afterwards).
+# How the device refuses Init once it has taken its time, writing nothing: (prepare the sensor,
+# the code and the text of the refusal, the sensor's state afterwards).
 REFUSALS = {
     # The text is not UTF-8: the message shows its bytes as Python's backslashreplace does.
-    "scripted": (lambda sensor: sim.fail("CZelSensorExt::Init", REFUSED_CODE, REFUSED_TEXT),
-                 'failed (0x5000777: "' + REFUSED_SHOWN + '")', "Uninitialized"),
+    "scripted": (lambda sensor: sim.fail("CZelSensorExt::Init", REFUSED_CODE, REFUSED_TEXT), REFUSED_CODE,
+                 REFUSED_SHOWN, "Uninitialized"),
     # A second Init.
-    "initialised already": (lambda sensor: sensor.Init(),
-                            'failed (0x50003e9: "CZelSensorExt::Init is not allowed in the sensor\\'s present state")',
-                            "Initialized"),
+    "initialised already": (lambda sensor: sensor.Init(), 0x50003E9,
+                            "CZelSensorExt::Init is not allowed in the sensor\\'s present state", "Initialized"),
 }
 
 
@@ -342,8 +341,9 @@ def test_views_that_init_cannot_erase_do_not_refuse_it(other):
 @pytest.mark.parametrize("form", list(FORMS))
 @pytest.mark.parametrize("view", list(VIEWS))
 def test_a_view_taken_while_the_device_works_stops_the_write_back(tmp_path, view, form):
-    """The device has initialised, but the write-back would erase the viewed entry: every record
-    keeps what it held, and Init says that what the SDK wrote was not written back."""
+    """The device has initialised, but the write-back would erase the entry it was handed and a
+    view taken meanwhile points into: every record keeps what it held, and Init says that what the
+    SDK wrote was not written back."""
     run_case(tmp_path, f"""
 add, take, read, refusing = VIEWS[{view!r}]
 init = FORMS[{form!r}]
@@ -352,11 +352,11 @@ params, network = open_records()
 
 def make():
     sensor, hw = zel.ZelSensor("sim"), zel.HwInformation()
+    add(hw)
     return sensor, hw, lambda: init(sensor, hw, params, network)
 
 
 def meanwhile(hw):
-    add(hw)
     held = take(hw)
     return held, read(held), keys_of(hw)
 
@@ -373,31 +373,34 @@ assert sensor.State == zel.ZelSensor.Initialized
 
 @pytest.mark.parametrize("form", list(FORMS))
 @pytest.mark.parametrize("refusal", list(REFUSALS))
-def test_a_view_taken_while_the_device_refuses_stops_the_write_back_and_init_names_the_refusal(
-        tmp_path, refusal, form):
+def test_a_view_taken_while_the_device_refuses_stops_nothing_and_init_names_the_refusal(tmp_path, refusal, form):
+    """The device refuses without writing, while a view is taken of an entry Init handed it, or
+    of one added meanwhile: the write-back erases nothing, so Init raises the device's refusal and
+    both entries stay."""
     run_case(tmp_path, f"""
 add, take, read, refusing = VIEWS["channel"]
-prepare, outcome, state = REFUSALS[{refusal!r}]
+prepare, code, text, state = REFUSALS[{refusal!r}]
 init = FORMS[{form!r}]
 params, network = open_records()
 
 
 def make():
     sensor, hw = zel.ZelSensor("sim"), zel.HwInformation()
+    add_channel(hw, key=8)
     prepare(sensor)
     return sensor, hw, lambda: init(sensor, hw, params, network)
 
 
 def meanwhile(hw):
     add(hw)
-    held = take(hw)
-    return held, read(held)
+    return (take(hw), hw.Channels[8]), (read(take(hw)), channel_read(hw.Channels[8]))
 
 
 sensor, hw, (held, before), raised = during_init(make, meanwhile)
-assert isinstance(raised, BufferError), "Init wrote back under the view, which reads " + repr(read(held))
-assert outcome_of(raised) == (outcome, refusing + " " + REFUSAL), str(raised)
-assert read(held) == before and keys_of(hw) == ([7], [], [])
+assert isinstance(raised, RuntimeError), repr(raised)
+assert str(raised).startswith(f"---- Zel Error: (err - {{code:#x}}) "), str(raised)
+assert str(raised).endswith('Additional Log: "' + text + '"'), str(raised)
+assert (read(held[0]), channel_read(held[1])) == before and keys_of(hw) == ([7, 8], [], [])
 assert params_of(params, network) == OPEN
 assert sensor.State == getattr(zel.ZelSensor, state)
 """)
