@@ -1,6 +1,6 @@
 // The operations that fill the caller's objects with what the device writes (the sensor's Init
-// with records and Start with channel sizes, the SLAM stream's Init with its record, the sensor's
-// inject operations): the device works on copies with the interpreter lock released, and what it
+// with records and Start with channel sizes, the SLAM stream's Init with its record, the
+// point-cloud stream's Init with its voxel filter, the sensor's inject operations): the device works on copies with the interpreter lock released, and what it
 // changed is then written into the objects. Two rules make that agree with calls made one after
 // the other, as Python calls under the interpreter lock are:
 //   - Two such calls that fill one object take effect in one order: a call takes its objects
@@ -67,6 +67,14 @@ namespace ZelPy
         using R = ZelDev::Slam::CTransformationsParams;
         static constexpr auto kAll =
             std::make_tuple(&R::CameraSystem, &R::CameraToModule, &R::ModuleToBody, &R::Body0ToWorld);
+    };
+
+    template <>
+    struct FieldsOf<ZelDev::CVoxelFilterParams>
+    {
+        using R = ZelDev::CVoxelFilterParams;
+        static constexpr auto kAll =
+            std::make_tuple(&R::MaxDepth, &R::VoxelLeafSizeX, &R::VoxelLeafSizeY, &R::VoxelLeafSizeZ);
     };
 
     // The records of the hardware description's entries.
@@ -346,4 +354,17 @@ namespace ZelPy
         void (*mWriteBack)(void*) = nullptr;
         void* mContext = nullptr;
     };
+    // The pattern of an operation that fills one record: the device works on a copy of `record`
+    // (`call(copy)`, with the interpreter lock released), the fields it changed are written back
+    // (also when it refused, and before a signal handler's exception), and `check(answer)` then
+    // raises the operation's failure.
+    template <class Record, class Call, class Check>
+    void FillRecord(Record& record, Call call, Check check)
+    {
+        CFill fill(record);
+        const Record handed = record;
+        Record copy = handed;
+        fill.Run([&] { return call(copy); }, [&](const auto&) { WriteChanged(record, handed, copy); },
+                 [&](const auto& answer) { check(answer); }, CFill::EWriteBack::BeforeRaising);
+    }
 }

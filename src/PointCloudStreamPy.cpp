@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "CallbackPy.h"
+#include "FilledObjects.h"
 #include "Registration.h"
 
 namespace
@@ -78,24 +79,16 @@ void CPointCloudStreamPy::Init(ERegistation registration, unsigned int number)
 
 // The SDK works on a copy of the caller's record, so that another thread writing the record while
 // the interpreter lock is let go does not race with it. The SDK takes the record by non-const
-// reference and so may write into it: once it has answered, each field whose value it changed in
-// the copy is written into the caller's record (whether it accepted or refused); the other fields
-// keep what the record holds then.
+// reference and so may write into it: once it has answered, the fields it changed in the copy are
+// written into the caller's record (whether it accepted or refused); the others keep what the
+// record holds then. Another Init with the same record waits until this one has written back
+// (FilledObjects.h).
 void CPointCloudStreamPy::Init(ZelDev::CPointCloudStream::CVoxelFilterParams& params)
 {
     ZEL_KIND_GUARD();
-    using Record = ZelDev::CPointCloudStream::CVoxelFilterParams;
-    const Record sent = params;
-    Record copy = sent;
-    ZelPy::WithoutGil([&] { return mStream->Init(copy); },
-                      [&](const ZelDev::CZelError& result) {
-                          for (uint32_t Record::*field :
-                               {&Record::MaxDepth, &Record::VoxelLeafSizeX, &Record::VoxelLeafSizeY,
-                                &Record::VoxelLeafSizeZ})
-                              if (copy.*field != sent.*field)
-                                  params.*field = copy.*field;
-                          ZEL_KIND_CHECK(result);
-                      });
+    ZelPy::FillRecord(
+        params, [this](ZelDev::CPointCloudStream::CVoxelFilterParams& copy) { return mStream->Init(copy); },
+        [](const ZelDev::CZelError& result) { ZEL_KIND_CHECK(result); });
 }
 
 void CPointCloudStreamPy::PointCloudFPS(unsigned int fps)

@@ -126,13 +126,10 @@ CSlamMapPairPy CSlamMapPy::GetCurrent() const
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second)
 {
     ZEL_KIND_GUARD();
-    ZelPy::CFill fill(params);
-    const ZelDev::Slam::CTransformationsParams handed = params;
-    ZelDev::Slam::CTransformationsParams copy = handed;
-    fill.Run([&] { return mStream->Init(copy, first, second); },
-             [&](const ZelDev::CZelError&) { ZelPy::WriteChanged(params, handed, copy); },
-             [&](const ZelDev::CZelError& result) { ZEL_KIND_CHECK(result); },
-             ZelPy::CFill::EWriteBack::BeforeRaising);
+    ZelPy::FillRecord(
+        params,
+        [&](ZelDev::Slam::CTransformationsParams& copy) { return mStream->Init(copy, first, second); },
+        [](const ZelDev::CZelError& result) { ZEL_KIND_CHECK(result); });
 }
 
 void CSlamStreamPy::Init(ZelDev::Slam::CTransformationsParams& params) { Init(params, false, false); }
