@@ -110,6 +110,8 @@ namespace ZelPy
         const CInterpreterLock lock;
         try
         {
+            // A "Register" of this holder made by the callable knows it runs inside the call.
+            const auto delivery = holder.Delivery();
             const py::object callable = holder.Callable();
             if (!callable)
                 return;
@@ -190,12 +192,9 @@ namespace ZelPy
     constexpr auto StreamCallBack = &CallBack<StreamPy, typename StreamKind<StreamPy>::SdkStream,
                                               std::shared_ptr<const typename StreamKind<StreamPy>::SdkFrame>>;
 
-    // "Register" of a stream class (see CallbackTraits for what differs between the kinds). The
-    // interpreter lock is released while the SDK registers: the SDK waits for a callback in
-    // flight, which may be waiting for the lock. The pending signal handlers then run (before the
-    // holder lets go of the callable replaced, whose finalizer would otherwise run them and lose
-    // their exception), the holder mirrors what the SDK did, and a handler's exception comes out,
-    // with the SDK's refusal, if it is raised, as its context.
+    // "Register" of a stream class (see CallbackTraits for what differs between the kinds): the
+    // holder's registration step (CallbackHolders.h), which asks the SDK with the interpreter lock
+    // released (the SDK waits for a callback in flight, which may be waiting for the lock).
     template <class StreamPy>
     auto RegisterStreamCallback(StreamPy& self, StreamCallable<StreamPy> callback, SourcePlace place)
         -> std::conditional_t<CallbackTraits<StreamPy>::kRefusal == ERefusal::eReturn, CZelErrorPy, void>
@@ -215,17 +214,18 @@ namespace ZelPy
         }
 
         const bool registering = static_cast<bool>(callback);
-        typename Stream::CallbackFunction function;
-        if (registering)
-            function = StreamCallBack<StreamPy>;
-        const ZelDev::CZelError result = WithoutGil(
-            [&handle, &function] { return handle->Register(std::move(function), 0); },
+        const ZelDev::CZelError result = Traits::Holder().Register(
+            handle.get(), std::move(callback), {/*clearsWhenRefused=*/true, /*deviceKeepsCallback=*/false},
+            [&handle](bool withCallback) {
+                typename Stream::CallbackFunction function;
+                if (withCallback)
+                    function = StreamCallBack<StreamPy>;
+                return handle->Register(std::move(function), 0);
+            },
             [&](const ZelDev::CZelError& answer) {
-                const bool refused = static_cast<int>(answer) != 0;
-                if (!registering || !refused)
-                    Traits::Holder().Set(std::move(callback));
                 if constexpr (!returns)
                 {
+                    const bool refused = static_cast<int>(answer) != 0;
                     if (refused && (registering || Traits::kRefusal == ERefusal::eRaiseAlsoOnUnregister))
                         Raise(place, static_cast<int>(answer), "err", static_cast<std::string>(answer));
                 }

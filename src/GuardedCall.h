@@ -8,7 +8,9 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "BindingTypes.h"
 #include "InterpreterGate.h"
@@ -45,107 +47,154 @@ namespace ZelPy
             throw pybind11::value_error("embedded null byte");
     }
 
-    // Runs the Python signal handlers whose signals arrived meanwhile, and raises the exception
-    // one of them raised. Called with the interpreter lock held, after an SDK call made with the
-    // lock released: a handler's exception (KeyboardInterrupt from Ctrl-C, a SIGTERM handler's
-    // SystemExit, a watchdog's own) then comes out of the operation that waited, as it does out of
-    // Python's own waits, and not at the caller's next bytecode (inside its `except` clause for
-    // the SDK's refusal, say). Off the main thread, and when no signal has arrived, it costs one
-    // flag read.
-    inline void RaisePendingSignals()
-    {
-        if (PyErr_CheckSignals() != 0)
-            throw pybind11::error_already_set();
-    }
-
-    // The exception of a signal handler, run as soon as the device has answered and kept while
-    // the operation finishes what the device did. Run first, the handlers never run inside Python
-    // code that the operation itself runs (the finalizer of a callable it lets go of, say), where
-    // the interpreter would report their exception as unraisable and lose it. Under the
-    // interpreter lock.
-    class CHandlerException
+    // What an operation replaced (a callable the holder held, say), kept until the pending signal
+    // handlers have run: letting go of it may run Python code (a finalizer), inside which the
+    // interpreter would run the handlers itself and report their exception as unraisable. Empty,
+    // it holds nothing and costs nothing.
+    class CReplaced
     {
     public:
-        CHandlerException()
+        CReplaced() = default;
+        CReplaced(const CReplaced&) = delete;
+        CReplaced& operator=(const CReplaced&) = delete;
+
+        template <class T>
+        void Keep(T value)
         {
-            if (PyErr_CheckSignals() != 0)
-                PyErr_Fetch(&mType, &mValue, &mTraceback);
+            mKept.push_back(std::make_shared<T>(std::move(value)));
         }
-        ~CHandlerException()
+
+        bool Empty() const { return mKept.empty(); }
+
+        // Lets go of what it keeps. Under the interpreter lock.
+        void Release() noexcept { mKept.clear(); }
+
+    private:
+        std::vector<std::shared_ptr<void>> mKept;
+    };
+
+    // The steps of an operation after the device has answered a call made without the
+    // interpreter lock, with the lock back:
+    // 1. the operation makes its objects show what the device did, and works out its own failure
+    //    (the SDK's refusal, a refused write-back): Mirror, which runs no Python code and lets go
+    //    of nothing that could (what it replaces goes to Replaced());
+    // 2. the pending signal handlers run, the failure being the exception handled meanwhile, as
+    //    in an `except` clause for it: the interpreter chains what they raise by its own rules
+    //    (the exception's own context kept, no circle made);
+    // 3. what the operation replaced is let go of;
+    // 4. a handler's exception comes out; otherwise the failure; otherwise the operation returns.
+    // Under the interpreter lock; when no signal arrived and nothing failed, it costs one flag read.
+    class CAfterDevice
+    {
+    public:
+        CAfterDevice() = default;
+        ~CAfterDevice()
         {
             Py_XDECREF(mType);
             Py_XDECREF(mValue);
             Py_XDECREF(mTraceback);
         }
-        CHandlerException(const CHandlerException&) = delete;
-        CHandlerException& operator=(const CHandlerException&) = delete;
+        CAfterDevice(const CAfterDevice&) = delete;
+        CAfterDevice& operator=(const CAfterDevice&) = delete;
 
-        // Raises the handler's exception, if a handler raised one.
-        void Raise()
+        // Runs `mirror`, keeping the exception it raises as the operation's failure, as it would
+        // leave the bound call (a RuntimeError with the SDK's code and text, a BufferError).
+        template <class Step>
+        void Mirror(Step&& mirror) noexcept
         {
-            if (!mType)
-                return;
-            Restore();
-            throw pybind11::error_already_set();
+            try
+            {
+                mirror();
+            }
+            catch (...)
+            {
+                Internals::SetErrorOfCurrentException();
+                PyErr_Fetch(&mType, &mValue, &mTraceback);
+                PyErr_NormalizeException(&mType, &mValue, &mTraceback);
+                if (mTraceback)
+                    PyException_SetTraceback(mValue, mTraceback);
+            }
         }
 
-        // Called while the operation's own exception is being handled (the SDK's refusal, say):
-        // raises the handler's exception, if a handler raised one, with the operation's exception,
-        // as Python would have raised it, for its context, as Python chains an exception raised
-        // while another is handled. The handler's exception wins, and the refusal is not lost.
-        void RaiseOverCurrent()
+        CReplaced& Replaced() { return mReplaced; }
+
+        // Steps 2 to 4.
+        void Finish()
         {
-            if (!mType)
+            const bool raised = RunHandlers();
+            if (!raised && !mType && mReplaced.Empty())
                 return;
-            Internals::SetErrorOfCurrentException();
+            // Set aside while what was replaced is let go of: a finalizer runs with no error set.
             PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-            PyErr_Fetch(&type, &value, &traceback);
-            Restore();
-            // Takes the three references: the handler's exception stays set, with the
-            // operation's as its __context__.
-            _PyErr_ChainExceptions(type, value, traceback);
-            throw pybind11::error_already_set();
+            if (raised)
+                PyErr_Fetch(&type, &value, &traceback);
+            mReplaced.Release();
+            if (raised)
+            {
+                PyErr_Restore(type, value, traceback);
+                throw pybind11::error_already_set();
+            }
+            if (mType)
+            {
+                PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
+                              std::exchange(mTraceback, nullptr));
+                throw pybind11::error_already_set();
+            }
         }
 
     private:
-        // Makes the handler's exception the interpreter's current error again.
-        void Restore()
+        // Runs the pending signal handlers, with the failure as the exception being handled;
+        // true when one raised (its exception is then the current error).
+        bool RunHandlers()
         {
-            PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
-                          std::exchange(mTraceback, nullptr));
+            if (!mType)
+                return PyErr_CheckSignals() != 0;
+            PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+            PyErr_GetExcInfo(&type, &value, &traceback);
+            Py_INCREF(mType);
+            Py_INCREF(mValue);
+            Py_XINCREF(mTraceback);
+            PyErr_SetExcInfo(mType, mValue, mTraceback);
+            const bool raised = PyErr_CheckSignals() != 0;
+            PyErr_SetExcInfo(type, value, traceback);
+            return raised;
         }
 
         PyObject* mType = nullptr;
         PyObject* mValue = nullptr;
         PyObject* mTraceback = nullptr;
+        CReplaced mReplaced;
     };
 
+    // Runs the pending signal handlers and raises the exception one of them raised (the handler
+    // step of CAfterDevice), for an operation that has nothing to mirror and has not failed: a
+    // factory, once it has let go of the stream it kept before. A handler's exception
+    // (KeyboardInterrupt from Ctrl-C, a SIGTERM handler's SystemExit, a watchdog's own) then comes
+    // out of the operation that waited, as it does out of Python's own waits.
+    inline void RunSignalHandlers() { CAfterDevice().Finish(); }
+
     // Runs an SDK call that may wait for an SDK thread (which may itself be waiting for the
-    // interpreter lock to deliver a callback) with the interpreter lock released. With the lock
-    // back, the pending signal handlers run first; then `after(result)` makes the caller's
-    // objects show what the SDK did (a callable registered, records written back) and raises the
-    // operation's own failure (the SDK's refusal). A handler's exception is then raised instead,
-    // with that failure as its context. Whatever the call obtained and left in the caller's
-    // locals (a frame, a buffer) is released as the exception unwinds them. (A Python thread that
-    // comes back while the interpreter exits does not return to Python: InterpreterGate.h.)
-    template <typename Call, typename After>
-    auto WithoutGil(Call&& call, After&& after) -> decltype(call())
+    // interpreter lock to deliver a callback) with the interpreter lock released; then, with the
+    // lock back, the steps of CAfterDevice, `mirror(result)` (or `mirror(result, replaced)`, for an
+    // operation that replaces something) being the first. Whatever the call obtained and left in
+    // the caller's locals (a frame, a buffer) is released as the exception unwinds them. (A Python
+    // thread that comes back while the interpreter exits does not return to Python:
+    // InterpreterGate.h.)
+    template <typename Call, typename Mirror>
+    auto WithoutGil(Call&& call, Mirror&& mirror) -> decltype(call())
     {
         auto result = [&] {
             const CGilRelease release;
             return call();
         }();
-        CHandlerException handler;
-        try
-        {
-            after(std::as_const(result));
-        }
-        catch (...)
-        {
-            handler.RaiseOverCurrent();
-            throw;
-        }
-        handler.Raise();
+        CAfterDevice after;
+        after.Mirror([&] {
+            if constexpr (std::is_invocable_v<Mirror&, const decltype(result)&, CReplaced&>)
+                mirror(std::as_const(result), after.Replaced());
+            else
+                mirror(std::as_const(result));
+        });
+        after.Finish();
         return result;
     }
 

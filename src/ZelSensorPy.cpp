@@ -117,15 +117,15 @@ namespace
 
     // Replaces the stream kept in a slot and wraps the new one. The wrapper is made before the
     // previous stream is let go: letting go may release the interpreter lock, and another thread
-    // may then put its own stream into the slot. A signal handler's exception raised once the
-    // lock is back comes out of the factory; the new stream stays in the slot.
+    // may then put its own stream into the slot. The signal handlers run once the lock is back,
+    // and a handler's exception comes out of the factory; the new stream stays in the slot.
     template <typename StreamPy, typename Stream>
     StreamPy Keep(std::shared_ptr<Stream>& slot, std::shared_ptr<Stream> created)
     {
         StreamPy wrapped(created);
         std::shared_ptr<Stream> previous = std::exchange(slot, std::move(created));
         ZelPy::DropShare(previous);
-        ZelPy::RaisePendingSignals();
+        ZelPy::RunSignalHandlers();
         return wrapped;
     }
 }
@@ -449,20 +449,16 @@ ZEL_SENSOR_INJECT(InjectTrackingImage2FeaturesTrackingStream, CFeaturesTrackingF
 void CZelSensorPy::Register(ConnectionCallable callback)
 {
     ZEL_SENSOR_GUARD();
-    // The SDK waits for a call in flight, which may be waiting for the interpreter lock. The
-    // holder takes the callable once the SDK has accepted the registration (WithoutGil: after the
-    // pending signal handlers have run, so that a finalizer of the callable replaced never runs
-    // one). The SDK's refusal leaves the holder as it was; a handler's exception comes out
-    // after that, with the refusal as its context.
-    ZelPy::WithoutGil(
-        [this] {
+    // The holder's registration step (CallbackHolders.h): the SDK waits for a call in flight, which
+    // may be waiting for the interpreter lock. The SDK always gets the static callback, which
+    // finds the holder empty after Register(None); a refusal leaves the holder as it was.
+    ZelPy::gCallbackHolder<CZelSensorPy>.Register(
+        mSensor.get(), std::move(callback), {/*clearsWhenRefused=*/false, /*deviceKeepsCallback=*/true},
+        [this](bool) {
             return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
                 &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
         },
-        [&](const ZelDev::CZelError& result) {
-            ZEL_CHECK(result, "err");
-            ZelPy::gCallbackHolder<CZelSensorPy>.Set(std::move(callback));
-        });
+        ZEL_SENSOR_CHECK);
 }
 
 // Stream factories. Each refuses a sensor object without SDK sensor, then keeps what the SDK
