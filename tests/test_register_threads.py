@@ -140,21 +140,22 @@ def test_register_from_a_delivery_that_another_threads_register_waits_for_counts
     if owner == "sensor":
         target = zel.ZelSensor("")
         target.Register(reentering)
-        deliver = threading.Thread(target=sim.raise_event, args=("sensor.connection", ["5"]))
+        deliver = threading.Thread(target=sim.raise_event, args=("sensor.connection", ["5"]), name="the event")
     else:
         sensor = zel.ZelSensor("")
         target, probe = stream(sensor, owner, CHANNEL), stream(sensor, owner, PROBE_CHANNEL)
         accepted(probe.Register(Calls()))
         accepted(target.Register(reentering))
-        deliver = threading.Thread(target=target.Start)
+        deliver = threading.Thread(target=target.Start, name="the start")
     deliver.start()
     assert reentering.entered.wait(WAIT), "no delivery"
-    registering = threading.Thread(target=lambda: results.update(other=target.Register(other)))
+    registering = threading.Thread(target=lambda: results.update(other=target.Register(other)),
+                                   name="the other thread's Register")
     registering.start()
     assert reentering.returned.wait(WAIT), "the Register inside the delivery did not return"
     for thread in (registering, deliver):
         thread.join(WAIT)
-        assert not thread.is_alive(), "the other thread's Register did not return"
+        assert not thread.is_alive(), f"{{thread.name}} did not return"
     accepted(results["other"])
     accepted(reentering.result)
     b_before = len(b.calls)
@@ -167,14 +168,13 @@ def test_register_from_a_delivery_that_another_threads_register_waits_for_counts
             assert len(c.calls) == c_before + 1, "the callable registered inside the delivery is not called"
     else:
         line = empty_line(owner)
-        first = output.mark()
         newest = newest_and_two_more(target)
         last = output.mark()
+        # The holder is never empty while the device calls.
+        assert line not in output.between(0, last), "the static callback found the holder empty"
         if inner is c:
             assert (CHANNEL, newest + 1) in c.calls, "the callable registered inside the delivery gets no frames"
-            assert line not in output.between(0, last), "the static callback found the holder empty"
         else:
-            assert line not in output.between(first, last), "the device still calls with the holder empty"
             assert (CHANNEL, newest + 1) not in b.calls, "the device calls the other thread's callable"
             assert not holder_holds(probe, b, output, line), "the holder keeps the other thread's callable"
         target.Stop()
