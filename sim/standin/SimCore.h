@@ -153,6 +153,14 @@ namespace ZelSim
         return frames;
     }
 
+    // The counter of "waiting register": the Register calls of streams and sensors that wait for a
+    // call of the callback they replaced, so that a test knows when one waits.
+    inline LiveCount& WaitingRegisters()
+    {
+        static LiveCount& waiting = LiveCounter("waiting register");
+        return waiting;
+    }
+
     // Counts one live object of a kind for as long as it exists.
     class LiveToken
     {

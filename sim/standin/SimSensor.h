@@ -36,7 +36,8 @@
 //
 // Connection-state calls run on the sensor's own event thread; the operation that causes one
 // waits until it has returned. Register returns once no call of the function it replaces is
-// running any more (unless it is called from within that call). A test raises a connection
+// running any more (unless it is called from within that call); while it waits it counts as a
+// live "waiting register" (ZelSim::WaitingRegisters). A test raises a connection
 // change on every live sensor with the event kConnectionEvent, arguments
 // [state, code, text, handle]: the connection state number (default 1), the error code (default
 // 0) and text (default: the library's text), and which sensor handle the call passes: "self"

@@ -209,7 +209,10 @@ namespace ZelSim::Sensor
         std::unique_lock<std::mutex> lock(mCallbackMutex);
         mCallback = std::move(callback);
         if (!mEvents.OnThread())
+        {
+            const ZelSim::LiveToken waiting(ZelSim::WaitingRegisters());
             mCallbackIdle.wait(lock, [&] { return mCallsInFlight == 0; });
+        }
         return CZelError(0);
     }
 

@@ -425,7 +425,7 @@ namespace ZelSim
 
         // Returns once no call of the callback it replaces is running; called from inside a call
         // of this stream's callback, at once. Calls that start after the replacement do not hold
-        // it up.
+        // it up. While it waits it counts as a live "waiting register".
         CZelError Register(Callback callback, int32_t flags) override
         {
             const bool registering = static_cast<bool>(callback);
@@ -439,6 +439,7 @@ namespace ZelSim
                 {
                     // Counted before the test, so that a call that ends after it notifies.
                     ++mWaiting;
+                    const LiveToken waiting(WaitingRegisters());
                     mCallIdle.wait(lock, [&] { return mCallsEnded.load() >= replaced; });
                     --mWaiting;
                 }

@@ -1,6 +1,6 @@
 // Compiled tests of the stand-in sensor's connection-state calls, which the module's callback
 // relies on: where they run, what they pass, and that replacing the function waits for a call in
-// flight.
+// flight (showing as a waiting Register meanwhile).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -96,6 +96,8 @@ namespace
         });
         std::this_thread::sleep_for(100ms);
         CHECK(!replaced);
+        // The waiting Register shows, for tests that must know it waits.
+        CHECK(ZelTest::WaitUntil([] { return ZelSim::Live("waiting register") == 1; }));
         {
             std::lock_guard<std::mutex> lock(mutex);
             release = true;
@@ -104,6 +106,7 @@ namespace
         replacing.get();
         connecting.get();
         CHECK(replaced);
+        CHECK(ZelSim::Live("waiting register") == 0);
     }
 
     void testRegisterFromWithinTheCallReturns()

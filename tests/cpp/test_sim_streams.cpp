@@ -1,6 +1,6 @@
 // Compiled tests of the stand-in streams' delivery, which the module's stream callbacks rely on:
 // where a callback runs and what it receives, that unregistering and stopping wait for a call in
-// flight, that a callback may stop or drop its own stream, what a delivery thread that lets go of
+// flight (a waiting Register showing as one), that a callback may stop or drop its own stream, what a delivery thread that lets go of
 // its share of the stream does, that frames keep their pixels (also while a flooding stream
 // reuses the frames nobody holds), that a restarted stream gives frames of its new run only, what
 // the injection stream reports of the frames it takes, the journal and scripting the other
@@ -75,6 +75,32 @@ namespace
             std::this_thread::sleep_for(1ms);
         CHECK(ok(stream->Register(nullptr, 0)));
         CHECK(finished);
+        stream->Stop();
+    }
+
+    // A Register that waits for a call in flight counts as a "waiting register" until the call
+    // has returned; one made from inside the call does not wait.
+    void registerWaitingForTheCallInFlightShowsAsWaiting()
+    {
+        ZelSim::Reset();
+        auto stream = depth();
+        std::promise<void> inside;
+        std::atomic<bool> once{false}, sawWaiting{false};
+        stream->Register(
+            [&](std::shared_ptr<CDepthStream> s, auto, auto) {
+                if (once.exchange(true))
+                    return;
+                s->Register([](auto, auto, auto) {}, 0);
+                CHECK(ZelSim::Live("waiting register") == 0);
+                inside.set_value();
+                sawWaiting = WaitUntil([] { return ZelSim::Live("waiting register") == 1; });
+            },
+            0);
+        stream->Start("");
+        inside.get_future().wait();
+        CHECK(ok(stream->Register(nullptr, 0)));
+        CHECK(sawWaiting);
+        CHECK(ZelSim::Live("waiting register") == 0);
         stream->Stop();
     }
 
@@ -583,6 +609,7 @@ int main()
     const ::ZelTest::OwnLog log("zel_sim_stream_tests");
     callbackRunsOnTheDeliveryThreadWithTheStream();
     unregisteringWaitsForTheCallInFlight();
+    registerWaitingForTheCallInFlightShowsAsWaiting();
     callbackMayStopAndDropItsOwnStream();
     delayedReleaseCallsAgainWithoutTheStream();
     scriptedDeliveriesAndFlood();
