@@ -191,11 +191,11 @@ namespace ZelPy
     //   - a callback on the device's thread, or another Python thread, waits until the call has
     //     written back (the device's operations that fill objects do not wait for a callback).
     //   - a signal handler runs on the thread of the call itself, once the device has answered: the
-    //     call then lets go of its objects before the handlers run, or, where the handlers come
-    //     first (or the write-back waits for them), a call of the handler that needs them
-    //     completes the interrupted call's write-back first (so its own comes second, as its
-    //     device call did). A handler that waits for another thread filling those objects waits
-    //     for ever: that thread waits for the interrupted call.
+    //     call has written back and let go of its objects by then, unless its write-back waits
+    //     for the handlers (the inject operations, EWriteBack::AfterHandlers); a call of the
+    //     handler that needs them then completes the interrupted call's write-back first (so its
+    //     own comes second, as its device call did). A handler that waits for another thread
+    //     filling those objects waits for ever: that thread waits for the interrupted call.
     // Made and used with the interpreter lock held.
     class CFill
     {
