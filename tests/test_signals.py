@@ -27,6 +27,15 @@ import ZelStreamsPyth as zel
 from pending_signal import PendingSignal, journaled
 from stream_kinds import create, sensor
 signals = PendingSignal({kind!r})
+
+
+def wait_until_gone(*kinds):
+    # The device's delivery thread lets go of its share of a stream just after the call of the
+    # callable returns, which may be after the Register that waited for that call has returned.
+    deadline = time.monotonic() + 60
+    while gc.collect() is not None and any(sim.live(kind) for kind in kinds):
+        assert time.monotonic() < deadline, [(kind, sim.live(kind)) for kind in kinds]
+        time.sleep(0.001)
 """
 
 
@@ -242,8 +251,7 @@ def test_the_handlers_exception_comes_out_of_register_once_the_holder_mirrors_th
         {afterwards}
         {method}(target, None)
         del target
-        gc.collect()
-        assert (sim.live("stream"), sim.live("sensor")) == (0, 0)
+        wait_until_gone("stream", "sensor")
     """, setup=setup.strip(), op=op, method=method, callable_=callable_, afterwards=afterwards,
                  finalizer=FINALIZERS[finalizer], no_finalizer=finalizer == "none")
     assert "Exception ignored" not in result.stderr, result.stderr
@@ -476,8 +484,7 @@ def test_a_handlers_own_register_on_the_holder_outlasts_the_register_it_interrup
             time.sleep(0.001)
         {method}(target, None)
         del target
-        gc.collect()
-        assert (sim.live("stream"), sim.live("sensor")) == (0, 0)
+        wait_until_gone("stream", "sensor")
     """, receivers=RECEIVERS.strip(), setup=setup.strip(), op=op, method=method, end=end, deliver=deliver,
                  program_registers=program_registers, handler_registers=handler_registers)
     if stream_class is not None:
