@@ -100,8 +100,8 @@ void CHwInformationPy::WriteChanges(const ZelDev::CHwInformation& handed, const 
                 held.insert_or_assign(key, value);
             else if (const auto it = held.find(key); it != held.end())
                 ZelPy::WriteChanged(it->second, was->second, value);
-            // Otherwise another thread erased the entry, which the SDK kept as it was handed: it
-            // stays erased.
+            // Otherwise another thread erased the entry while the SDK worked: it stays erased, as
+            // if the erasure came after this Init.
         }
     });
 }

@@ -163,15 +163,23 @@ namespace ZelSim
                           {"Init.camera_system", "GetTransformationsParams.camera_system"});
         }
 
-        // Acts as the other streams' Init does (Act: its delay, also when it is scripted to fail);
-        // then writes "CSlamStream::Init.camera_system", when scripted, into the caller's record,
-        // also when the call is scripted to fail.
+        // Acts as the other streams' Init does (Act: its delay, also when it is scripted to fail),
+        // and writes "CSlamStream::Init.camera_system", when scripted, into the caller's record,
+        // also when the call is scripted to fail: on success before the stream reports its new
+        // state, so that a stream seen initialised has filled the record.
         CZelError Init(ZelDev::Slam::CTransformationsParams& params, bool first, bool second) override
         {
+            const auto fill = [&] {
+                params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
+                    GetInt(Op("Init.camera_system"), params.CameraSystem));
+            };
             CZelError e = Act("Init", {Arg(params.CameraSystem), Arg(params.CameraToModule[0]), Arg(first), Arg(second)},
-                              [this] { mEngine->Init(); });
-            params.CameraSystem = static_cast<ZelDev::Slam::ECoordinateSystem>(
-                GetInt(Op("Init.camera_system"), params.CameraSystem));
+                              [&] {
+                                  fill();
+                                  mEngine->Init();
+                              });
+            if (Failed(e))
+                fill();
             return e;
         }
         // Fills the camera system only, from "CSlamStream::GetTransformationsParams.camera_system".
