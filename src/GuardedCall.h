@@ -7,6 +7,7 @@
 #include <Python.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -73,6 +74,55 @@ namespace ZelPy
         std::vector<std::shared_ptr<void>> mKept;
     };
 
+    // While the signal handlers run: the exception that the thread is handling, as an `except`
+    // clause sees it, is `failure`. What the thread's innermost handled-exception slot held (its
+    // own, not an outer frame's or a generator's consumer's) goes back in place afterwards, so a
+    // failed call leaves the thread's exception state as it found it, inside a generator or a
+    // coroutine too. The interpreter keeps the slot it pushed for a frame until that frame ends,
+    // so the slot taken here is the one given back. Under the interpreter lock.
+    class CHandling
+    {
+    public:
+        explicit CHandling(const pybind11::error_already_set& failure)
+            : mSlot(PyThreadState_Get()->exc_info),
+#if PY_VERSION_HEX >= 0x030B0000
+              mKept{failure.value()}
+#else
+              mKept{failure.type(), failure.value(), failure.trace()}
+#endif
+        {
+            Exchange();
+        }
+        ~CHandling() { Exchange(); }
+        CHandling(const CHandling&) = delete;
+        CHandling& operator=(const CHandling&) = delete;
+
+    private:
+        // The slot takes what is kept, and what it held is kept.
+        void Exchange()
+        {
+            const auto swap = [](PyObject*& held, pybind11::object& kept) {
+                PyObject* const was = held;
+                held = kept.release().ptr();
+                kept = pybind11::reinterpret_steal<pybind11::object>(was);
+            };
+#if PY_VERSION_HEX >= 0x030B0000
+            swap(mSlot->exc_value, mKept[0]);
+#else
+            swap(mSlot->exc_type, mKept[0]);
+            swap(mSlot->exc_value, mKept[1]);
+            swap(mSlot->exc_traceback, mKept[2]);
+#endif
+        }
+
+        _PyErr_StackItem* const mSlot;
+#if PY_VERSION_HEX >= 0x030B0000
+        pybind11::object mKept[1];
+#else
+        pybind11::object mKept[3];
+#endif
+    };
+
     // The steps of an operation after the device has answered a call made without the
     // interpreter lock, with the lock back:
     // 1. the operation makes its objects show what the device did, and works out its own failure
@@ -88,12 +138,6 @@ namespace ZelPy
     {
     public:
         CAfterDevice() = default;
-        ~CAfterDevice()
-        {
-            Py_XDECREF(mType);
-            Py_XDECREF(mValue);
-            Py_XDECREF(mTraceback);
-        }
         CAfterDevice(const CAfterDevice&) = delete;
         CAfterDevice& operator=(const CAfterDevice&) = delete;
 
@@ -109,10 +153,7 @@ namespace ZelPy
             catch (...)
             {
                 Internals::SetErrorOfCurrentException();
-                PyErr_Fetch(&mType, &mValue, &mTraceback);
-                PyErr_NormalizeException(&mType, &mValue, &mTraceback);
-                if (mTraceback)
-                    PyException_SetTraceback(mValue, mTraceback);
+                mFailure.emplace();
             }
         }
 
@@ -121,25 +162,19 @@ namespace ZelPy
         // Steps 2 to 4.
         void Finish()
         {
-            const bool raised = RunHandlers();
-            if (!raised && !mType && mReplaced.Empty())
-                return;
-            // Set aside while what was replaced is let go of: a finalizer runs with no error set.
-            PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-            if (raised)
-                PyErr_Fetch(&type, &value, &traceback);
+            if (RunHandlers())
+            {
+                {
+                    // Set aside while what was replaced is let go of: a finalizer runs with no
+                    // error set.
+                    const pybind11::error_scope handlers;
+                    mReplaced.Release();
+                }
+                throw pybind11::error_already_set();
+            }
             mReplaced.Release();
-            if (raised)
-            {
-                PyErr_Restore(type, value, traceback);
-                throw pybind11::error_already_set();
-            }
-            if (mType)
-            {
-                PyErr_Restore(std::exchange(mType, nullptr), std::exchange(mValue, nullptr),
-                              std::exchange(mTraceback, nullptr));
-                throw pybind11::error_already_set();
-            }
+            if (mFailure)
+                throw *mFailure;
         }
 
     private:
@@ -147,22 +182,13 @@ namespace ZelPy
         // true when one raised (its exception is then the current error).
         bool RunHandlers()
         {
-            if (!mType)
+            if (!mFailure)
                 return PyErr_CheckSignals() != 0;
-            PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-            PyErr_GetExcInfo(&type, &value, &traceback);
-            Py_INCREF(mType);
-            Py_INCREF(mValue);
-            Py_XINCREF(mTraceback);
-            PyErr_SetExcInfo(mType, mValue, mTraceback);
-            const bool raised = PyErr_CheckSignals() != 0;
-            PyErr_SetExcInfo(type, value, traceback);
-            return raised;
+            const CHandling handling(*mFailure);
+            return PyErr_CheckSignals() != 0;
         }
 
-        PyObject* mType = nullptr;
-        PyObject* mValue = nullptr;
-        PyObject* mTraceback = nullptr;
+        std::optional<pybind11::error_already_set> mFailure;
         CReplaced mReplaced;
     };
 
