@@ -237,6 +237,9 @@ def test_two_injects_into_one_frame_object_end_with_the_newer_frame():
             sim.clear_journal()
             hold(DEPTH)
             hold(TRACKING)
+            # A view keeps the frame the object holds alive, so that the count of frames grows
+            # when the device makes this thread's frame, also once it is in the object.
+            kept = np.asarray(frame)
             made, others = sim.live("frame"), []
 
             def meanwhile():
