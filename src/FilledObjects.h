@@ -11,7 +11,9 @@
 //   - Only what the device changed, and nobody else changed meanwhile, is written back
 //     (WriteChanged): a field that the device left as it was handed, or that another thread
 //     wrote while the device worked, keeps what the object holds; a call the device refused
-//     writes back only what the device wrote before refusing.
+//     writes back only what the device wrote before refusing. (What the device writes from
+//     nothing it was handed goes in whole: an entry it adds to a hardware description, the
+//     channel sizes Start reports.)
 #pragma once
 
 #include "BindingInternals.h"
@@ -396,12 +398,6 @@ namespace ZelPy
             mHeld = true;
         }
 
-        static void RefuseOwnThread()
-        {
-            throw std::runtime_error("an object passed is being filled by an operation of this thread that waits "
-                                     "for the device");
-        }
-
         void Take()
         {
             Table& table = TheTable();
@@ -409,19 +405,19 @@ namespace ZelPy
                 const std::lock_guard<std::mutex> lock(table.mutex);
                 const EHeld held = HeldIn(table);
                 if (held == EHeld::ByThisThread)
-                    RefuseOwnThread();
+                    throw std::runtime_error("an object passed is being filled by an operation of this thread "
+                                             "that waits for the device");
                 if (held == EHeld::Free)
                 {
                     Enter(table);
                     return;
                 }
             }
-            // Held by other threads, whose write-backs need the interpreter lock.
+            // Held by other threads, whose write-backs need the interpreter lock. (This thread
+            // takes nothing while it waits.)
             const CGilRelease release;
             std::unique_lock<std::mutex> lock(table.mutex);
-            table.freed.wait(lock, [&] { return HeldIn(table) != EHeld::ByOtherThreads; });
-            if (HeldIn(table) == EHeld::ByThisThread)
-                RefuseOwnThread();
+            table.freed.wait(lock, [&] { return HeldIn(table) == EHeld::Free; });
             Enter(table);
         }
 
