@@ -1,11 +1,12 @@
 """Operations that fill the caller's objects (the sensor's Init with records, Start with channel
-sizes, the SLAM stream's Init with its record, the sensor's inject operations) let the device work
-on copies with the interpreter lock released, and write back what it wrote. Threads that share
-one object see a result that some order of the calls gives:
+sizes, the SLAM stream's Init with its record, the point-cloud stream's Init with its voxel
+filter, the sensor's inject operations) let the device work on copies with the interpreter lock
+released, and write back what it wrote. Threads that share one object see this:
   - two such calls that fill one object take effect one after the other: the second hands the
     device what the first wrote back, and its own write-back comes last, so a refused or older call
     never overwrites what the taken or newer one wrote;
-  - a field the device does not write keeps what another thread wrote while the call waited;
+  - a field the device does not write keeps what another thread wrote while the call waited, and
+    so does a field the device writes (that write is the later one);
   - a callback on the device's thread, or a signal handler on the calling thread, that fills the
     same object while the call waits neither deadlocks nor is overwritten by the call.
 
