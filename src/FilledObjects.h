@@ -1,14 +1,19 @@
 // The operations that fill the caller's objects with what the device writes (the sensor's Init
 // with records and Start with channel sizes, the SLAM stream's Init with its record, the
-// point-cloud stream's Init with its voxel filter, the sensor's inject operations): the device works on copies with the interpreter lock released, and what it
-// changed is then written into the objects. Two rules make that agree with calls made one after
-// the other, as Python calls under the interpreter lock are:
+// point-cloud stream's Init with its voxel filter, the sensor's inject operations): the device
+// works on copies with the interpreter lock released, and what it changed is then written into
+// the objects, in the first step after it has answered, before any signal handler runs. Two rules
+// make that agree with calls made one after the other, as Python calls under the interpreter
+// lock are:
 //   - Two such calls that fill one object take effect in one order: a call takes its objects
 //     (CFill) before it copies them and holds them until its write-back is done, so the second
 //     call hands the device what the first one wrote, and its write-back comes last.
-//   - Only what the device changed is written back (WriteChanged): a field that the device left
-//     as it was handed keeps what another thread wrote meanwhile, and a call the device refused
-//     writes back only what the device wrote before refusing.
+//   - Only what the device changed, and nobody else changed meanwhile, is written back
+//     (WriteChanged): a field that the device left as it was handed, or that another thread
+//     wrote while the device worked, keeps what the object holds; a call the device refused
+//     writes back only what the device wrote before refusing. (What the device writes from
+//     nothing it was handed goes in whole: an entry it adds to a hardware description, the
+//     channel sizes Start reports.)
 #pragma once
 
 #include "BindingInternals.h"
@@ -18,7 +23,6 @@
 #include <cstddef>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -33,88 +37,196 @@
 
 namespace ZelPy
 {
-    // --- field-wise write-back ---------------------------------------------------------------------
+    // --- the fields of the records that the device fills -------------------------------------------
 
-    // The fields of the records that the device fills, each of them: a field left out would never
-    // be written back. A field that is itself such a record is written back field by field.
+    // How a field is reached from Python: read and written, read only, or not at all (it is still
+    // written back).
+    enum class EBinding
+    {
+        ReadWrite,
+        ReadOnly,
+        None,
+    };
+
+    template <class Owner, class T>
+    struct Field
+    {
+        const char* name;
+        T Owner::*member;
+        EBinding binding;
+    };
+
+    template <class Owner, class T>
+    constexpr Field<Owner, T> ReadWrite(const char* name, T Owner::*member)
+    {
+        return {name, member, EBinding::ReadWrite};
+    }
+    template <class Owner, class T>
+    constexpr Field<Owner, T> ReadOnly(const char* name, T Owner::*member)
+    {
+        return {name, member, EBinding::ReadOnly};
+    }
+    template <class Owner, class T>
+    constexpr Field<Owner, T> Unbound(const char* name, T Owner::*member)
+    {
+        return {name, member, EBinding::None};
+    }
+
+    // The fields of each record that the device fills, in one table that serves both the record's
+    // Python class (RecordsPy.cpp binds each field from it, under its name) and the write-back:
+    // a field is bound only by being listed here, and so is never bound without being written
+    // back. `kOwn` holds the fields the record declares itself; `Base`, where there is one, the
+    // record it derives from, whose fields its Python class inherits. A field that is itself
+    // such a record is written back field by field.
     template <class Record>
     struct FieldsOf;
+
+    template <>
+    struct FieldsOf<ZelDev::CDeviceParams>
+    {
+        using R = ZelDev::CDeviceParams;
+        static constexpr auto kOwn =
+            std::make_tuple(ReadWrite("GraphXmlPath", &R::GraphXmlPath), ReadWrite("SensorRes", &R::SensorRes),
+                            ReadWrite("FPS", &R::FPS), Unbound("ConfigPath", &R::ConfigPath),
+                            ReadWrite("UartPortName", &R::UartPortName));
+    };
 
     template <>
     struct FieldsOf<ZelDev::CDeviceParamsExt>
     {
         using Base = ZelDev::CDeviceParams;
-        using Ext = ZelDev::CDeviceParamsExt;
-        static constexpr auto kAll = std::make_tuple(
-            &Base::GraphXmlPath, &Base::SensorRes, &Base::FPS, &Base::ConfigPath, &Base::UartPortName,
-            &Ext::SimulationMode, &Ext::SimulationInputFolder, &Ext::CalibrationDirName, &Ext::InjectionType,
-            &Ext::IsCalibrationMode, &Ext::BootPath, &Ext::HwGraphXmlPath);
+        using R = ZelDev::CDeviceParamsExt;
+        static constexpr auto kOwn = std::make_tuple(
+            ReadWrite("SimulationMode", &R::SimulationMode),
+            ReadWrite("SimulationInputFolder", &R::SimulationInputFolder),
+            ReadWrite("CalibrationDirName", &R::CalibrationDirName), ReadWrite("InjectionType", &R::InjectionType),
+            ReadWrite("IsCalibrationMode", &R::IsCalibrationMode), ReadWrite("BootPath", &R::BootPath),
+            ReadWrite("HwGraphXmlPath", &R::HwGraphXmlPath));
     };
 
     template <>
     struct FieldsOf<ZelDev::CCnnLoadParams>
     {
         using R = ZelDev::CCnnLoadParams;
-        static constexpr auto kAll = std::make_tuple(
-            &R::NetworkID, &R::NetworkFilename, &R::CnnNetworkEngineType, &R::CnnInputImageRawScale,
-            &R::CnnChannelSwap, &R::CnnResultsFormat, &R::CnnNetType, &R::BitAccuracy, &R::DdrWorkspaceSize,
-            &R::InternalWorkspaceSize, &R::Version, &R::PipeDepth, &R::ProcesssingFlags);
+        static constexpr auto kOwn = std::make_tuple(
+            ReadWrite("NetworkID", &R::NetworkID), ReadWrite("NetworkFilename", &R::NetworkFilename),
+            ReadWrite("CnnNetworkEngineType", &R::CnnNetworkEngineType),
+            ReadWrite("CnnInputImageRawScale", &R::CnnInputImageRawScale),
+            ReadWrite("CnnChannelSwap", &R::CnnChannelSwap), ReadWrite("CnnResultsFormat", &R::CnnResultsFormat),
+            ReadWrite("CnnNetType", &R::CnnNetType), ReadWrite("BitAccuracy", &R::BitAccuracy),
+            ReadWrite("DdrWorkspaceSize", &R::DdrWorkspaceSize),
+            ReadWrite("InternalWorkspaceSize", &R::InternalWorkspaceSize), ReadWrite("Version", &R::Version),
+            ReadWrite("PipeDepth", &R::PipeDepth), ReadWrite("ProcesssingFlags", &R::ProcesssingFlags));
     };
 
     template <>
     struct FieldsOf<ZelDev::Slam::CTransformationsParams>
     {
         using R = ZelDev::Slam::CTransformationsParams;
-        static constexpr auto kAll =
-            std::make_tuple(&R::CameraSystem, &R::CameraToModule, &R::ModuleToBody, &R::Body0ToWorld);
+        static constexpr auto kOwn =
+            std::make_tuple(ReadWrite("CameraSystem", &R::CameraSystem), ReadWrite("CameraToModule", &R::CameraToModule),
+                            ReadWrite("ModuleToBody", &R::ModuleToBody), ReadWrite("Body0ToWorld", &R::Body0ToWorld));
     };
 
     template <>
     struct FieldsOf<ZelDev::CVoxelFilterParams>
     {
         using R = ZelDev::CVoxelFilterParams;
-        static constexpr auto kAll =
-            std::make_tuple(&R::MaxDepth, &R::VoxelLeafSizeX, &R::VoxelLeafSizeY, &R::VoxelLeafSizeZ);
+        static constexpr auto kOwn =
+            std::make_tuple(ReadWrite("MaxDepth", &R::MaxDepth), ReadWrite("VoxelLeafSizeX", &R::VoxelLeafSizeX),
+                            ReadWrite("VoxelLeafSizeY", &R::VoxelLeafSizeY),
+                            ReadWrite("VoxelLeafSizeZ", &R::VoxelLeafSizeZ));
     };
 
-    // The records of the hardware description's entries.
+    // The records of the hardware description's entries. The entries describe the device: their
+    // own fields read only (a channel's control parameters are a record of their own, written
+    // through the view).
     template <>
     struct FieldsOf<ZelDev::CChannelControlParams>
     {
         using R = ZelDev::CChannelControlParams;
-        static constexpr auto kAll = std::make_tuple(&R::SensorRes, &R::FPS, &R::ChunkSize, &R::InterleaveMode,
-                                                     &R::SelectedImageFormat, &R::AvailableImageFormats);
+        static constexpr auto kOwn =
+            std::make_tuple(ReadWrite("SensorRes", &R::SensorRes), ReadWrite("FPS", &R::FPS),
+                            ReadWrite("ChunkSize", &R::ChunkSize), ReadWrite("InterleaveMode", &R::InterleaveMode),
+                            ReadWrite("SelectedImageFormat", &R::SelectedImageFormat),
+                            ReadWrite("AvailableImageFormats", &R::AvailableImageFormats));
     };
 
     template <>
     struct FieldsOf<ZelDev::CHwChannel>
     {
         using R = ZelDev::CHwChannel;
-        static constexpr auto kAll =
-            std::make_tuple(&R::Type, &R::Id, &R::ControlParams, &R::SensorsID, &R::InjectorsID);
+        static constexpr auto kOwn =
+            std::make_tuple(ReadOnly("Type", &R::Type), ReadOnly("Id", &R::Id),
+                            ReadOnly("ControlParams", &R::ControlParams), ReadOnly("SensorsID", &R::SensorsID),
+                            ReadOnly("InjectorsID", &R::InjectorsID));
     };
 
     template <>
     struct FieldsOf<ZelDev::CSensorParams>
     {
         using R = ZelDev::CSensorParams;
-        static constexpr auto kAll = std::make_tuple(&R::Id, &R::LensType, &R::Model, &R::Role, &R::SupportHistogram,
-                                                     &R::ConnectedChannels);
+        static constexpr auto kOwn =
+            std::make_tuple(ReadOnly("Id", &R::Id), ReadOnly("LensType", &R::LensType), ReadOnly("Model", &R::Model),
+                            ReadOnly("Role", &R::Role), ReadOnly("SupportHistogram", &R::SupportHistogram),
+                            ReadOnly("ConnectedChannels", &R::ConnectedChannels));
     };
 
     template <>
     struct FieldsOf<ZelDev::CInjectorParams>
     {
         using R = ZelDev::CInjectorParams;
-        static constexpr auto kAll = std::make_tuple(&R::StreamerName, &R::ConnectedChannels, &R::Reserved);
+        static constexpr auto kOwn =
+            std::make_tuple(ReadOnly("StreamerName", &R::StreamerName),
+                            ReadOnly("ConnectedChannels", &R::ConnectedChannels), Unbound("Reserved", &R::Reserved));
     };
+
+    template <class T, class = void>
+    struct HasBase : std::false_type
+    {
+    };
+    template <class T>
+    struct HasBase<T, std::void_t<typename FieldsOf<T>::Base>> : std::true_type
+    {
+    };
+
+    // Every field of a record, its base's first.
+    template <class Record>
+    constexpr auto AllFields()
+    {
+        if constexpr (HasBase<Record>::value)
+            return std::tuple_cat(AllFields<typename FieldsOf<Record>::Base>(), FieldsOf<Record>::kOwn);
+        else
+            return FieldsOf<Record>::kOwn;
+    }
+
+    // Binds the fields the record declares itself on its Python class, as the table says.
+    template <class Record, class Class>
+    Class& BindFields(Class& cls)
+    {
+        std::apply(
+            [&](const auto&... field) {
+                (
+                    [&] {
+                        if (field.binding == EBinding::ReadWrite)
+                            cls.def_readwrite(field.name, field.member);
+                        else if (field.binding == EBinding::ReadOnly)
+                            cls.def_readonly(field.name, field.member);
+                    }(),
+                    ...);
+            },
+            FieldsOf<Record>::kOwn);
+        return cls;
+    }
+
+    // --- field-wise write-back ---------------------------------------------------------------------
 
     template <class T, class = void>
     struct HasFields : std::false_type
     {
     };
     template <class T>
-    struct HasFields<T, std::void_t<decltype(FieldsOf<T>::kAll)>> : std::true_type
+    struct HasFields<T, std::void_t<decltype(FieldsOf<T>::kOwn)>> : std::true_type
     {
     };
 
@@ -131,13 +243,18 @@ namespace ZelPy
     {
     };
 
-    // Whether the device left a value as it was handed. Numbers compare by their bits: a NaN left
-    // alone is unchanged, and a zero whose sign the device turned is changed.
+    // Whether two values are the same: whether the device left a value as it was handed, and
+    // whether the caller's object still holds what was handed. Numbers compare by their bits: a
+    // NaN left alone is the same, and a zero whose sign was turned is not. A record with a table
+    // of fields compares field by field.
     template <class T>
     bool Same(const T& a, const T& b)
     {
         if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
             return std::memcmp(&a, &b, sizeof(T)) == 0;
+        else if constexpr (HasFields<T>::value)
+            return std::apply([&](const auto&... field) { return (Same(a.*field.member, b.*field.member) && ...); },
+                              AllFields<T>());
         else if constexpr (IsSequence<T>::value)
         {
             if (a.size() != b.size())
@@ -151,16 +268,22 @@ namespace ZelPy
             return a == b;
     }
 
-    // Writes into `held` what the device changed: each field in which `filled` (the copy as the
-    // device left it) differs from `handed` (the copy as it was handed to the device). The other
-    // fields of `held` keep what they hold now. A container field is assigned whole, in place.
+    // Writes into `held` what the device changed, where nobody else changed it meanwhile: each
+    // field in which `filled` (the copy as the device left it) differs from `handed` (the copy as
+    // it was handed to the device) while `held` still holds what was handed. Every other field of
+    // `held` keeps what it holds now: what the device left alone, and what another thread wrote
+    // while the device worked (that write is the later one). When nobody touched `held`, that is
+    // every field the device changed. A container field is assigned whole, in place.
     template <class Record>
     void WriteChanged(Record& held, const Record& handed, const Record& filled)
     {
         if constexpr (HasFields<Record>::value)
-            std::apply([&](auto... field) { (WriteChanged(held.*field, handed.*field, filled.*field), ...); },
-                       FieldsOf<Record>::kAll);
-        else if (!Same(handed, filled))
+            std::apply(
+                [&](const auto&... field) {
+                    (WriteChanged(held.*field.member, handed.*field.member, filled.*field.member), ...);
+                },
+                AllFields<Record>());
+        else if (!Same(handed, filled) && Same(held, handed))
             held = filled;
     }
 
@@ -187,15 +310,14 @@ namespace ZelPy
     // each other in a circle. Taking free objects costs one short lock of the table, with the
     // interpreter lock kept.
     //
-    // Python code that runs while a call holds its objects may fill them too:
-    //   - a callback on the device's thread, or another Python thread, waits until the call has
-    //     written back (the device's operations that fill objects do not wait for a callback).
-    //   - a signal handler runs on the thread of the call itself, once the device has answered: the
-    //     call has written back and let go of its objects by then, unless its write-back waits
-    //     for the handlers (the inject operations, EWriteBack::AfterHandlers); a call of the
-    //     handler that needs them then completes the interrupted call's write-back first (so its
-    //     own comes second, as its device call did). A handler that waits for another thread
-    //     filling those objects waits for ever: that thread waits for the interrupted call.
+    // A call holds its objects only while no Python code runs on its thread: from before it
+    // copies them until it has written back, in the first step after the device has answered
+    // (WithoutGil's mirror), before any signal handler runs. A callback on the device's thread, or
+    // another Python thread, that fills them meanwhile waits until then; a signal handler, and
+    // every thread it waits for, finds them free. Python code on the thread of a call that holds
+    // the objects could run only if the device called it back on that thread while it works; a
+    // call that fills the same objects there is refused (RuntimeError), as it would wait for
+    // itself.
     // Made and used with the interpreter lock held.
     class CFill
     {
@@ -213,41 +335,22 @@ namespace ZelPy
         CFill(const CFill&) = delete;
         CFill& operator=(const CFill&) = delete;
 
-        // When the write-back is made: before the operation raises its failure (what the device
-        // wrote stands, also when it refused or a signal handler raises), or once the signal
-        // handlers have run without raising (the operation's result is taken only then).
-        enum class EWriteBack
+        // Runs the device call `call` on the copies with the interpreter lock released, then, as
+        // WithoutGil's mirror step, `mirror(answer)`, which writes what the device changed into
+        // the objects and raises the operation's failure (the device's refusal, a refused
+        // write-back). The objects are let go of as `mirror` ends, whether it raises or not:
+        // before the signal handlers run.
+        template <class Call, class Mirror>
+        void Run(Call&& call, Mirror&& mirror)
         {
-            BeforeRaising,
-            AfterHandlers,
-        };
-
-        // Runs the device call `call` on the copies with the interpreter lock released
-        // (WithoutGil), then `writeBack(answer)`, which writes what the device changed into the
-        // objects and must not raise, and `raise(answer)`, which raises the operation's failure.
-        // The objects are let go of once written back (or, if the write-back never comes, when
-        // this object ends).
-        template <class Call, class WriteBack, class Raise>
-        void Run(Call&& call, WriteBack&& writeBack, Raise&& raise, EWriteBack when)
-        {
-            using Answer = std::decay_t<decltype(call())>;
-            std::optional<Answer> answer;
-            auto due = [&] { writeBack(std::as_const(*answer)); };
-            mWriteBack = [](void* context) { (*static_cast<decltype(due)*>(context))(); };
-            mContext = &due;
-            WithoutGil(
-                [&] {
-                    answer.emplace(call());
-                    // Read only by this thread (by a signal handler's call on it).
-                    mAnswered = true;
-                    return *answer;
-                },
-                [&](const Answer& result) {
-                    if (when == EWriteBack::BeforeRaising)
-                        Complete();
-                    raise(result);
-                });
-            Complete();
+            WithoutGil(std::forward<Call>(call), [&](const auto& answer) {
+                struct ReleaseAtEnd
+                {
+                    CFill& fill;
+                    ~ReleaseAtEnd() { fill.Release(); }
+                } releaseAtEnd{*this};
+                mirror(answer);
+            });
         }
 
     private:
@@ -255,7 +358,7 @@ namespace ZelPy
         {
             std::mutex mutex;
             std::condition_variable freed;
-            std::vector<std::pair<const void*, CFill*>> taken;
+            std::vector<std::pair<const void*, const CFill*>> taken;
         };
 
         // Never destroyed: a thread may still wait in it while the process runs its static
@@ -266,23 +369,32 @@ namespace ZelPy
             return *table;
         }
 
-        // The call holding one of this call's objects, one of this thread's first (nullptr: all
-        // are free). Under the table's lock.
-        CFill* HolderOf(const Table& table) const
+        // Whether one of this call's objects is taken, and whether by a call of this thread.
+        // Under the table's lock.
+        enum class EHeld
         {
-            CFill* holder = nullptr;
+            Free,
+            ByOtherThreads,
+            ByThisThread,
+        };
+        EHeld HeldIn(const Table& table) const
+        {
+            EHeld held = EHeld::Free;
             for (const auto& [object, fill] : table.taken)
                 for (size_t i = 0; i < mCount; ++i)
-                    if (object == mObjects[i] && (!holder || fill->mThread == std::this_thread::get_id()))
-                        holder = fill;
-            return holder;
+                    if (object == mObjects[i])
+                    {
+                        if (fill->mThread == std::this_thread::get_id())
+                            return EHeld::ByThisThread;
+                        held = EHeld::ByOtherThreads;
+                    }
+            return held;
         }
 
         void Enter(Table& table)
         {
             for (size_t i = 0; i < mCount; ++i)
                 table.taken.emplace_back(mObjects[i], this);
-            mThread = std::this_thread::get_id();
             mHeld = true;
         }
 
@@ -290,31 +402,22 @@ namespace ZelPy
         {
             Table& table = TheTable();
             {
-                std::unique_lock<std::mutex> lock(table.mutex);
-                for (CFill* holder = HolderOf(table); holder; holder = HolderOf(table))
-                {
-                    if (holder->mThread != std::this_thread::get_id())
-                        break;
-                    // A call of this thread, interrupted by the signal handler that makes this
-                    // one: its device has answered, so its write-back comes first.
-                    if (!holder->mAnswered)
-                        throw std::runtime_error(
-                            "an object passed is being filled by an operation of this thread that waits for the "
-                            "device");
-                    lock.unlock();
-                    holder->Complete();
-                    lock.lock();
-                }
-                if (!HolderOf(table))
+                const std::lock_guard<std::mutex> lock(table.mutex);
+                const EHeld held = HeldIn(table);
+                if (held == EHeld::ByThisThread)
+                    throw std::runtime_error("an object passed is being filled by an operation of this thread "
+                                             "that waits for the device");
+                if (held == EHeld::Free)
                 {
                     Enter(table);
                     return;
                 }
             }
-            // Held by other threads, whose write-backs need the interpreter lock.
+            // Held by other threads, whose write-backs need the interpreter lock. (This thread
+            // takes nothing while it waits.)
             const CGilRelease release;
             std::unique_lock<std::mutex> lock(table.mutex);
-            table.freed.wait(lock, [&] { return HolderOf(table) == nullptr; });
+            table.freed.wait(lock, [&] { return HeldIn(table) == EHeld::Free; });
             Enter(table);
         }
 
@@ -333,27 +436,12 @@ namespace ZelPy
             table.freed.notify_all();
         }
 
-        // Writes back once, if the device has answered, and lets go of the objects.
-        void Complete()
-        {
-            if (!mAnswered || !mHeld)
-                return;
-            struct ReleaseAtEnd
-            {
-                CFill& fill;
-                ~ReleaseAtEnd() { fill.Release(); }
-            } releaseAtEnd{*this};
-            mWriteBack(mContext);
-        }
-
         const std::array<const void*, kMostObjects> mObjects;
         const size_t mCount;
-        std::thread::id mThread;
+        const std::thread::id mThread = std::this_thread::get_id();
         bool mHeld = false;
-        bool mAnswered = false;
-        void (*mWriteBack)(void*) = nullptr;
-        void* mContext = nullptr;
     };
+
     // The pattern of an operation that fills one record: the device works on a copy of `record`
     // (`call(copy)`, with the interpreter lock released), the fields it changed are written back
     // (also when it refused, and before a signal handler's exception), and `check(answer)` then
@@ -364,7 +452,10 @@ namespace ZelPy
         CFill fill(record);
         const Record handed = record;
         Record copy = handed;
-        fill.Run([&] { return call(copy); }, [&](const auto&) { WriteChanged(record, handed, copy); },
-                 [&](const auto& answer) { check(answer); }, CFill::EWriteBack::BeforeRaising);
+        fill.Run([&] { return call(copy); },
+                 [&](const auto& answer) {
+                     WriteChanged(record, handed, copy);
+                     check(answer);
+                 });
     }
 }

@@ -72,11 +72,15 @@ namespace
                       kHoldsValues<decltype(ZelDev::CInjectorParams::ConnectedChannels)>,
                   "WriteChanges would reallocate the elements of an entry's vector under their views");
 
-    // Whether the SDK removed the entry under `key`.
+    // Whether the entry under `key` is to be erased: the SDK removed it, and the held map still
+    // holds it as it was handed (an entry another thread changed or put back meanwhile stays).
     template <typename Map>
-    bool Removed(const Map& handed, const Map& filled, const typename Map::key_type& key)
+    bool Erased(const Map& held, const Map& handed, const Map& filled, const typename Map::key_type& key)
     {
-        return handed.count(key) != 0 && filled.count(key) == 0;
+        const auto was = handed.find(key);
+        const auto is = held.find(key);
+        return was != handed.end() && filled.count(key) == 0 && is != held.end() &&
+               ZelPy::Same(is->second, was->second);
     }
 }
 
@@ -88,15 +92,18 @@ void CHwInformationPy::WriteChanges(const ZelDev::CHwInformation& handed, const 
     ForEachMap(mInfo, handed, filled, [](auto& held, const auto& before, const auto& after) {
         using Map = std::remove_reference_t<decltype(held)>;
         ZelPy::ContainerGuards::BeforeErasingWhere(
-            held, [&](const auto& key) { return Removed(before, after, key); }, ZelPy::ContainerName<Map>());
+            held, [&](const auto& key) { return Erased(held, before, after, key); }, ZelPy::ContainerName<Map>());
     });
     ForEachMap(mInfo, handed, filled, [](auto& held, const auto& before, const auto& after) {
         for (auto it = held.begin(); it != held.end();)
-            it = Removed(before, after, it->first) ? held.erase(it) : std::next(it);
+            it = Erased(held, before, after, it->first) ? held.erase(it) : std::next(it);
         for (const auto& [key, value] : after)
         {
             const auto was = before.find(key);
             if (was == before.end())
+                // Added by the SDK, which was handed no entry under that key to act on: its
+                // entry goes in whole, also over one another thread put there meanwhile (as if
+                // that came before this Init), assigned in place under the views of that one.
                 held.insert_or_assign(key, value);
             else if (const auto it = held.find(key); it != held.end())
                 ZelPy::WriteChanged(it->second, was->second, value);

@@ -1,11 +1,13 @@
 // The SDK's parameter records, registered directly over the SDK types. Fields of the records
 // that describe the device ("SensorParams", "HwChannel", "InjectorParams", "EEntityVersion") are
 // read-only; all others are read-write. A field holding a record or a container reads as a view
-// into the holding record.
+// into the holding record. The records that the device fills are bound from their tables of
+// fields (FilledObjects.h), which the write-back of what the device wrote into them goes by.
 #include "BindingInternals.h"
 
 #include <cstring>
 
+#include "FilledObjects.h"
 #include "Registration.h"
 
 namespace
@@ -26,70 +28,39 @@ namespace
 
 static void DefineSensorParams()
 {
-    RecordClass<CSensorParams>()
-        .def_readonly("Id", &CSensorParams::Id)
-        .def_readonly("LensType", &CSensorParams::LensType)
-        .def_readonly("Model", &CSensorParams::Model)
-        .def_readonly("Role", &CSensorParams::Role)
-        .def_readonly("SupportHistogram", &CSensorParams::SupportHistogram)
-        .def_readonly("ConnectedChannels", &CSensorParams::ConnectedChannels);
+    auto cls = RecordClass<CSensorParams>();
+    ZelPy::BindFields<CSensorParams>(cls);
 }
 
 static void DefineVoxelFilterParams()
 {
-    RecordClass<CVoxelFilterParams>()
-        .def_readwrite("MaxDepth", &CVoxelFilterParams::MaxDepth)
-        .def_readwrite("VoxelLeafSizeX", &CVoxelFilterParams::VoxelLeafSizeX)
-        .def_readwrite("VoxelLeafSizeY", &CVoxelFilterParams::VoxelLeafSizeY)
-        .def_readwrite("VoxelLeafSizeZ", &CVoxelFilterParams::VoxelLeafSizeZ);
+    auto cls = RecordClass<CVoxelFilterParams>();
+    ZelPy::BindFields<CVoxelFilterParams>(cls);
 }
 
 static void DefineChannelControlParams()
 {
-    RecordClass<CChannelControlParams>()
-        .def_readwrite("SensorRes", &CChannelControlParams::SensorRes)
-        .def_readwrite("FPS", &CChannelControlParams::FPS)
-        .def_readwrite("ChunkSize", &CChannelControlParams::ChunkSize)
-        .def_readwrite("InterleaveMode", &CChannelControlParams::InterleaveMode)
-        .def_readwrite("SelectedImageFormat", &CChannelControlParams::SelectedImageFormat)
-        .def_readwrite("AvailableImageFormats", &CChannelControlParams::AvailableImageFormats);
+    auto cls = RecordClass<CChannelControlParams>();
+    ZelPy::BindFields<CChannelControlParams>(cls);
 }
 
 static void DefineHwChannel()
 {
-    RecordClass<CHwChannel>()
-        .def_readonly("Type", &CHwChannel::Type)
-        .def_readonly("Id", &CHwChannel::Id)
-        .def_readonly("ControlParams", &CHwChannel::ControlParams)
-        .def_readonly("SensorsID", &CHwChannel::SensorsID)
-        .def_readonly("InjectorsID", &CHwChannel::InjectorsID);
+    auto cls = RecordClass<CHwChannel>();
+    ZelPy::BindFields<CHwChannel>(cls);
 }
 
 static void DefineInjectorParams()
 {
     // Made only by the SDK's hardware description: no constructor.
-    ZelPy::Class<CInjectorParams>::Of()
-        .def_readonly("StreamerName", &CInjectorParams::StreamerName)
-        .def_readonly("ConnectedChannels", &CInjectorParams::ConnectedChannels);
+    auto cls = ZelPy::Class<CInjectorParams>::Of();
+    ZelPy::BindFields<CInjectorParams>(cls);
 }
 
 static void DefineCnnLoadParams()
 {
-    auto cls = ZelPy::Class<CCnnLoadParams>::Of();
-    cls.def(py::init<>())
-        .def_readwrite("NetworkID", &CCnnLoadParams::NetworkID)
-        .def_readwrite("NetworkFilename", &CCnnLoadParams::NetworkFilename)
-        .def_readwrite("CnnNetworkEngineType", &CCnnLoadParams::CnnNetworkEngineType)
-        .def_readwrite("CnnInputImageRawScale", &CCnnLoadParams::CnnInputImageRawScale)
-        .def_readwrite("CnnChannelSwap", &CCnnLoadParams::CnnChannelSwap)
-        .def_readwrite("CnnResultsFormat", &CCnnLoadParams::CnnResultsFormat)
-        .def_readwrite("CnnNetType", &CCnnLoadParams::CnnNetType)
-        .def_readwrite("BitAccuracy", &CCnnLoadParams::BitAccuracy)
-        .def_readwrite("DdrWorkspaceSize", &CCnnLoadParams::DdrWorkspaceSize)
-        .def_readwrite("InternalWorkspaceSize", &CCnnLoadParams::InternalWorkspaceSize)
-        .def_readwrite("Version", &CCnnLoadParams::Version)
-        .def_readwrite("PipeDepth", &CCnnLoadParams::PipeDepth)
-        .def_readwrite("ProcesssingFlags", &CCnnLoadParams::ProcesssingFlags);
+    auto cls = RecordClass<CCnnLoadParams>();
+    ZelPy::BindFields<CCnnLoadParams>(cls);
 }
 
 static void DefineAutoExposureParams()
@@ -256,12 +227,8 @@ static void DefineSetPose()
 
 static void DefineSlamTransformationsParams()
 {
-    using Params = Slam::CTransformationsParams;
-    RecordClass<Params>()
-        .def_readwrite("CameraSystem", &Params::CameraSystem)
-        .def_readwrite("CameraToModule", &Params::CameraToModule)
-        .def_readwrite("ModuleToBody", &Params::ModuleToBody)
-        .def_readwrite("Body0ToWorld", &Params::Body0ToWorld);
+    auto cls = RecordClass<Slam::CTransformationsParams>();
+    ZelPy::BindFields<Slam::CTransformationsParams>(cls);
 }
 
 static void DefineExposureParams()
@@ -282,24 +249,15 @@ static void DefineSensorControlParams()
 
 static void DefineDeviceParams()
 {
-    RecordClass<CDeviceParams>()
-        .def_readwrite("GraphXmlPath", &CDeviceParams::GraphXmlPath)
-        .def_readwrite("SensorRes", &CDeviceParams::SensorRes)
-        .def_readwrite("FPS", &CDeviceParams::FPS)
-        .def_readwrite("UartPortName", &CDeviceParams::UartPortName);
+    auto cls = RecordClass<CDeviceParams>();
+    ZelPy::BindFields<CDeviceParams>(cls);
 }
 
 static void DefineDeviceParamsExt()
 {
-    ZelPy::Class<CDeviceParamsExt, CDeviceParams>::Of()
-        .def(py::init([] { return CDeviceParamsExt(CDeviceParams()); }))
-        .def_readwrite("SimulationMode", &CDeviceParamsExt::SimulationMode)
-        .def_readwrite("SimulationInputFolder", &CDeviceParamsExt::SimulationInputFolder)
-        .def_readwrite("CalibrationDirName", &CDeviceParamsExt::CalibrationDirName)
-        .def_readwrite("InjectionType", &CDeviceParamsExt::InjectionType)
-        .def_readwrite("IsCalibrationMode", &CDeviceParamsExt::IsCalibrationMode)
-        .def_readwrite("BootPath", &CDeviceParamsExt::BootPath)
-        .def_readwrite("HwGraphXmlPath", &CDeviceParamsExt::HwGraphXmlPath);
+    auto cls = ZelPy::Class<CDeviceParamsExt, CDeviceParams>::Of();
+    cls.def(py::init([] { return CDeviceParamsExt(CDeviceParams()); }));
+    ZelPy::BindFields<CDeviceParamsExt>(cls);
 }
 
 void InitRecords(py::module_&)

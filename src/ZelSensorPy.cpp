@@ -5,7 +5,6 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <optional>
 #include <sstream>
 #include <string_view>
 #include <tuple>
@@ -54,7 +53,6 @@ namespace
         const std::tuple<Records...> handed(records...);
         ZelDev::CHwInformation hw = handedHw;
         std::tuple<Records...> copies = handed;
-        std::optional<std::string> refusal;
         fill.Run([&] { return std::apply([&](Records&... filled) { return init(hw, filled...); }, copies); },
                  [&](const ZelDev::CZelError& result) {
                      try
@@ -64,21 +62,16 @@ namespace
                      catch (const py::buffer_error& refused)
                      {
                          // The SDK's text is not known to be UTF-8.
-                         refusal = "The SDK's Init " + Outcome(result) +
-                                   ", but what it wrote was not written back, and the objects passed to Init keep "
-                                   "what they held (a view points into an entry that the device's description "
-                                   "lacks): " +
-                                   refused.what();
-                         return;
+                         ZelPy::Raise(PyExc_BufferError,
+                                      "The SDK's Init " + Outcome(result) +
+                                          ", but what it wrote was not written back, and the objects passed to "
+                                          "Init keep what they held (a view points into an entry that the "
+                                          "device's description lacks): " +
+                                          refused.what());
                      }
                      ZelPy::WriteEachChanged(std::tie(records...), handed, copies);
-                 },
-                 [&](const ZelDev::CZelError& result) {
-                     if (refusal)
-                         ZelPy::Raise(PyExc_BufferError, *refusal);
                      check(result);
-                 },
-                 ZelPy::CFill::EWriteBack::BeforeRaising);
+                 });
     }
 
     // The bytes of an image for the SDK, which reads width * height * bytesPerPixel of them from
@@ -117,21 +110,19 @@ namespace
 
     // Runs an inject call of the SDK (which may wait for the device) with the interpreter lock
     // released; on success the caller's frame object holds the frame the SDK gave (none if it gave
-    // none), once the signal handlers have run without raising. Views taken of the object before
-    // keep their own share of the frame it held. Two injects into one frame object take effect in
-    // the order in which the device made their frames (FilledObjects.h).
+    // none), before any signal handler runs, so also when a handler's exception comes out. Views
+    // taken of the object before keep their own share of the frame it held. Two injects into one
+    // frame object take effect in the order in which the device made their frames
+    // (FilledObjects.h).
     template <class FramePy, class Result, class Call>
     void InjectInto(FramePy& frame, Call call)
     {
         ZelPy::CFill fill(frame);
         std::shared_ptr<const Result> result;
-        fill.Run([&] { return call(result); },
-                 [&](const ZelDev::CZelError& answer) {
-                     if (static_cast<ZelDev::EErrorCode>(answer) == ZelDev::eErrorCodeOK)
-                         frame = FramePy(std::move(result));
-                 },
-                 [](const ZelDev::CZelError& answer) { ZEL_CHECK(answer, "err"); },
-                 ZelPy::CFill::EWriteBack::AfterHandlers);
+        fill.Run([&] { return call(result); }, [&](const ZelDev::CZelError& answer) {
+            ZEL_CHECK(answer, "err");
+            frame = FramePy(std::move(result));
+        });
     }
 
     // Replaces the stream kept in a slot and wraps the new one. The wrapper is made before the
@@ -232,23 +223,23 @@ void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes, CHwIn
     Start(channelSizes, channelControls);
 }
 
-// The sizes the SDK reports on success go into the caller's map before a signal handler's
-// exception is raised: the sensor has started. Only the entries the SDK wrote change; another
-// Start into the same map waits until this one has written back (FilledObjects.h).
+// The sizes the SDK reports on success go into the caller's map before any signal handler runs:
+// the sensor has started. The map is the device's output only: it is handed an empty map, so
+// nothing another thread writes into the caller's map while the device works can change what
+// it reports. Each entry it reports goes in, as if such a write had come before Start (also
+// over it); the entries it does not report keep what they hold. Another Start into the same map
+// waits until this one has written back (FilledObjects.h).
 void CZelSensorPy::Start(std::map<unsigned int, CPoint2DPy>& channelSizes,
                          std::map<unsigned int, ZelDev::CChannelControlParams>& channelControls)
 {
     ZEL_SENSOR_GUARD();
     ZelPy::CFill fill(channelSizes);
     std::map<unsigned int, ZelDev::CPoint2D> sizes;
-    fill.Run([&] { return mSensor->Start(sizes, channelControls); },
-             [&](const ZelDev::CZelError& result) {
-                 if (static_cast<ZelDev::EErrorCode>(result) != ZelDev::eErrorCodeOK)
-                     return;
-                 for (const auto& [key, size] : sizes)
-                     channelSizes.insert_or_assign(key, CPoint2DPy(size));
-             },
-             ZEL_SENSOR_CHECK, ZelPy::CFill::EWriteBack::BeforeRaising);
+    fill.Run([&] { return mSensor->Start(sizes, channelControls); }, [&](const ZelDev::CZelError& result) {
+        ZEL_CHECK(result, "err");
+        for (const auto& [key, size] : sizes)
+            channelSizes.insert_or_assign(key, CPoint2DPy(size));
+    });
 }
 
 ZelDev::EConnectionState CZelSensorPy::ConnectionState() const

@@ -1,11 +1,12 @@
 """Operations that fill the caller's objects (the sensor's Init with records, Start with channel
-sizes, the SLAM stream's Init with its record, the sensor's inject operations) let the device work
-on copies with the interpreter lock released, and write back what it wrote. Threads that share
-one object see a result that some order of the calls gives:
+sizes, the SLAM stream's Init with its record, the point-cloud stream's Init with its voxel
+filter, the sensor's inject operations) let the device work on copies with the interpreter lock
+released, and write back what it wrote. Threads that share one object see this:
   - two such calls that fill one object take effect one after the other: the second hands the
     device what the first wrote back, and its own write-back comes last, so a refused or older call
     never overwrites what the taken or newer one wrote;
-  - a field the device does not write keeps what another thread wrote while the call waited;
+  - a field the device does not write keeps what another thread wrote while the call waited, and
+    so does a field the device writes (that write is the later one);
   - a callback on the device's thread, or a signal handler on the calling thread, that fills the
     same object while the call waits neither deadlocks nor is overwritten by the call.
 
@@ -237,6 +238,9 @@ def test_two_injects_into_one_frame_object_end_with_the_newer_frame():
             sim.clear_journal()
             hold(DEPTH)
             hold(TRACKING)
+            # A view keeps the frame the object holds alive, so that the count of frames grows
+            # when the device makes this thread's frame, also once it is in the object.
+            kept = np.asarray(frame)
             made, others = sim.live("frame"), []
 
             def meanwhile():
@@ -331,6 +335,97 @@ def test_a_field_the_device_does_not_write_keeps_what_another_thread_wrote_meanw
         wait_until(lambda: journaled(OP), "the call never reached the device")
         {meanwhile}
         let_go(OP)
+        assert worker.result() is None, repr(worker.error)
+        {holds}
+    """, setup=block(setup, 0), meanwhile=block(meanwhile, 0), holds=block(holds, 0))
+
+
+# What another thread writes while Init waits into what the device then changes: a field the
+# device fills, an entry of a `HwInformation` the device removes, a field of an entry it
+# describes anew. The other thread's write is the later one and stays (with the device's write it
+# would show what no order of the two gives: the device fills the parameters only where they are
+# open). Fields and entries nobody wrote meanwhile hold what the device wrote.
+# The hardware record of the sensor's forms holds the device's description before Init, with
+# channel 0's frame rate and channel 1's chunk size changed and a channel 9 of its own: the device
+# writes the first two back and removes channel 9.
+HW_BEFORE = """
+OP = DELAY = "CZelSensorExt::Init"
+target, hw = zel.ZelSensor("sim"), zel.HwInformation()
+zel.ZelSensor("sim").Init(hw)
+hw.Channels[0].ControlParams.FPS = 15
+hw.Channels[1].ControlParams.ChunkSize = 16
+hw.Channels[9] = zel.HwChannel()
+params, network = zel.DeviceParamsExt(), zel.CnnLoadParams()
+"""
+HW_MEANWHILE = """
+hw.Channels[0].ControlParams.FPS = 60
+hw.Channels[9].ControlParams.FPS = 61
+"""
+HW_HOLDS = """
+assert hw.Channels[0].ControlParams.FPS == 60
+assert (hw.Channels[1].ControlParams.ChunkSize, hw.Channels[1].ControlParams.FPS) == (0, 4294967295)
+assert keys_of(hw) == ([0, 1, 2, 3, 4, 9], DESCRIBED[1], DESCRIBED[2])
+assert hw.Channels[9].ControlParams.FPS == 61
+"""
+
+
+def joined(*parts):
+    return "\n".join(textwrap.dedent(part).strip() for part in parts)
+
+
+WRITTEN_MEANWHILE = {
+    "sensor Init(hw)": (joined(HW_BEFORE, "call = lambda: target.Init(hw)"), HW_MEANWHILE, HW_HOLDS),
+    "sensor Init(hw, params)": (
+        joined(HW_BEFORE, "call = lambda: target.Init(hw, params)"),
+        joined(HW_MEANWHILE, """
+            params.FPS = 60
+            params.CalibrationDirName = "mine"
+            """),
+        joined(HW_HOLDS, """assert (params.FPS, params.CalibrationDirName) == (60, "mine")""")),
+    "sensor Init(hw, params, cnn)": (
+        joined(HW_BEFORE, "call = lambda: target.Init(hw, params, network)"),
+        joined(HW_MEANWHILE, """
+            params.CalibrationDirName = "mine"
+            network.NetworkID = "net7"
+            """),
+        joined(HW_HOLDS, """
+            assert (params.FPS, params.CalibrationDirName, network.NetworkID) == (30, "mine", "net7")
+            """)),
+    "SLAM Init": ("""
+        OP = DELAY = "CSlamStream::Init"
+        sim.set_value(OP + ".camera_system", 3)
+        target, record = create(sensor(), "SlamS"), zel.SlamTransformationsParams()
+        call = lambda: target.Init(record)
+        """, """
+        record.CameraSystem = zel.SlamS.ECoordinateSystem.VirtualCameraRightCamera
+        """, """
+        assert record.CameraSystem == zel.SlamS.ECoordinateSystem.VirtualCameraRightCamera
+        """),
+    "point-cloud Init with its voxel filter": ("""
+        OP, DELAY = "CPointCloudStream::Init(voxel)", "CPointCloudStream::Init"
+        sim.set_value(OP + ".MaxDepth", 2500)
+        target, voxel = create(sensor(), "PointCloudS"), zel.VoxelFilterParams()
+        call = lambda: target.Init(voxel)
+        """, """
+        voxel.MaxDepth = 7000
+        voxel.VoxelLeafSizeX = 8
+        """, """
+        assert (voxel.MaxDepth, voxel.VoxelLeafSizeX) == (7000, 8)
+        """),
+}
+
+
+@pytest.mark.parametrize("case", WRITTEN_MEANWHILE)
+def test_what_another_thread_writes_while_init_waits_stays_where_the_device_writes_too(case):
+    setup, meanwhile, holds = WRITTEN_MEANWHILE[case]
+    run("""
+        {setup}
+        sim.clear_journal()
+        hold(DELAY)
+        worker = Call(call)
+        wait_until(lambda: journaled(OP), "the call never reached the device")
+        {meanwhile}
+        let_go(DELAY)
         assert worker.result() is None, repr(worker.error)
         {holds}
     """, setup=block(setup, 0), meanwhile=block(meanwhile, 0), holds=block(holds, 0))

@@ -318,10 +318,12 @@ def test_a_refusal_that_meets_the_handlers_exception_is_its_context(kind, case):
         context=context, expected=text, message=TEXT, stands=stands)
 
 
-# Inject operations that the device answers only when the test lets it: the frame it made for
-# the call is released, and so is everything else the call obtained.
+# Inject operations that the device answers only when the test lets it. The sensor's inject
+# operations write the frame the device made into the caller's frame object before the handlers
+# run: it holds that frame also when a handler's exception comes out. The injection stream's
+# InjectFrame releases the frame it made for the call, and everything else the call obtained.
 @pytest.mark.parametrize("kind", SIGNALS)
-def test_the_handlers_exception_comes_out_of_a_sensor_injection_and_the_frame_made_is_released(kind):
+def test_the_handlers_exception_comes_out_of_a_sensor_injection_and_the_frame_object_holds_its_frame(kind):
     run(kind, """
         op = "CZelSensorExt::InjectStereoImage2DepthStream"
         target = zel.ZelSensor("sim")
@@ -332,15 +334,13 @@ def test_the_handlers_exception_comes_out_of_a_sensor_injection_and_the_frame_ma
         where = signals.during(op, lambda: sim.set_value(op + ".delay_ms", 0),
                                zel.ZelSensor.InjectStereoImage2DepthStream, target, 4, 3, 1, pixels, frame)
         assert where == ("the call", 1), where
-        assert sim.live("frame") == frames
-        try:
-            frame.Width  # still no frame in it
-        except RuntimeError:
-            pass
-        else:
-            raise AssertionError("the frame object holds a frame")
-        target.InjectStereoImage2DepthStream(4, 3, 1, pixels, frame)
+        assert (frame.FrameIndex, frame.Width, frame.Height) == (1, 4, 3)
         assert np.array_equal(np.asarray(frame), pixels)
+        assert sim.live("frame") == frames + 1
+        target.InjectStereoImage2DepthStream(4, 3, 1, pixels[::-1].copy(), frame)
+        assert frame.FrameIndex == 2 and np.array_equal(np.asarray(frame), pixels[::-1])
+        # The frame the interrupted call gave is released once replaced.
+        assert sim.live("frame") == frames + 1
     """)
 
 
