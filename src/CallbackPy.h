@@ -97,15 +97,15 @@ namespace ZelPy
                                                  static_cast<std::string>(error));
     }
 
-    // Under the interpreter lock: if the holder holds a callable, calls it, in a delivery of the SDK
-    // object `device` (CDelivery), with the new objects that `make` returns (an array, in argument
-    // order). The objects and the reference to the
-    // callable are released before the lock, so a concurrent "Register" never releases a
-    // running callable. The new stream or sensor object's share is dropped there, with the lock
-    // held, but never as the last one: the static callback keeps a share of its own (CKeptShare)
-    // until after the lock is let go of, so DropShares keeps the lock for it. When the callable
-    // raises, the exception is reported as unraisable, its object being `place` (the class's line
-    // prefix) without its trailing separator: "CDepthStreamPy::CallBack".
+    // Under the interpreter lock: if the holder holds a callable, calls it, in a delivery of the
+    // SDK object `device` (CDelivery), with the new objects that `make` returns (an array, in
+    // argument order). The objects and the reference to the callable are released before the lock,
+    // so a concurrent "Register" never releases a running callable. The new stream or sensor
+    // object's share is dropped there, with the lock held, but never as the last one: the static
+    // callback keeps a share of its own (CKeptShare) until after the lock is let go of, so
+    // DropShares keeps the lock for it. When the callable raises, the exception is reported as
+    // unraisable, its object being `place` (the class's line prefix) without its trailing
+    // separator: "CDepthStreamPy::CallBack".
     template <class Holder, class Make>
     void CallStored(Holder& holder, const void* device, const char* place, Make make)
     {
