@@ -10,61 +10,80 @@ namespace py = pybind11;
 
 namespace ZelPy
 {
-    void CRegistrations::Enter(CEntry& entry, bool inside)
+    CRegistrations::COrder& CRegistrations::Join(const void* device)
     {
-        std::unique_lock<std::mutex> lock(mMutex);
-        entry.mEntered = true;
-        if (inside && (mTaken || mInside != 0))
+        const std::lock_guard<std::mutex> lock(mTableMutex);
+        COrder& order = mOrders[device];
+        ++order.entries;
+        return order;
+    }
+
+    void CRegistrations::Part(const void* device)
+    {
+        const std::lock_guard<std::mutex> lock(mTableMutex);
+        const auto found = mOrders.find(device);
+        if (--found->second.entries == 0)
+            mOrders.erase(found);
+    }
+
+    void CRegistrations::CEntry::Enter()
+    {
+        COrder& order = mRegistrations.Join(mDevice);
+        mOrder = &order;
+        std::unique_lock<std::mutex> lock(order.mutex);
+        if (CDelivery::Inside(mDevice) && (order.turn == ETurn::Taken || order.later != 0))
         {
-            entry.mInside = true;
-            ++mInside;
+            mRole = ERole::Later;
+            ++order.later;
             return;
         }
-        // Also after the registrations from inside a call that are still under way: they are
-        // later than the turn they were made in, and earlier than this one.
-        mChanged.wait(lock, [this] { return !mTaken && mInside == 0; });
-        mTaken = true;
-        mTurnDevice = entry.mDevice;
-        mOvertaken = false;
-        mInsideOnTurnDevice.reset();
+        // Also after the later registrations still under way: they are later than the turn they
+        // were made in, and earlier than this one.
+        order.changed.wait(lock, [&] { return order.turn == ETurn::Free && order.later == 0; });
+        order.turn = ETurn::Taken;
+        order.holder = EHolder::AsBefore;
+        order.laterAccepted.reset();
     }
 
-    std::optional<bool> CRegistrations::Answered(CEntry& entry, bool accepted)
+    CRegistrations::CEntry::ENext CRegistrations::CEntry::Answered(EAnswer answer)
     {
-        if (entry.mInside)
-            return std::nullopt;
-        std::unique_lock<std::mutex> lock(mMutex);
-        // They end without waiting for this thread: each waits at most for a call of the callable.
-        mChanged.wait(lock, [this] { return mInside == 0; });
-        const std::optional<bool> inside = std::exchange(mInsideOnTurnDevice, std::nullopt);
-        if (!accepted || !inside || *inside == entry.mRegistering)
-            return std::nullopt;
-        entry.mRegistering = *inside;
-        return inside;
+        mAnswer = answer;
+        if (mRole == ERole::Later)
+            return ENext::Mirror;
+        COrder& order = *mOrder;
+        std::unique_lock<std::mutex> lock(order.mutex);
+        order.changed.wait(lock, [&] { return order.later == 0; });
+        const std::optional<EAsk> later = std::exchange(order.laterAccepted, std::nullopt);
+        if (answer == EAnswer::Refused || !later || *later == mAsks)
+            return ENext::Mirror;
+        mAsks = *later;
+        return ENext::AskAgain;
     }
 
-    bool CRegistrations::Leave(CEntry& entry, bool changes, bool accepted)
+    EChange CRegistrations::CEntry::Leave(EChange change)
     {
-        entry.mEntered = false;
-        if (entry.mInside)
+        COrder& order = *std::exchange(mOrder, nullptr);
+        EChange shown = change;
         {
-            if (mTaken && changes)
-                mOvertaken = true;
-            if (mTaken && accepted && entry.mDevice == mTurnDevice)
-                mInsideOnTurnDevice = entry.mRegistering;
-            --mInside;
-            mChanged.notify_all();
-            return changes;
+            const std::lock_guard<std::mutex> lock(order.mutex);
+            if (mRole == ERole::Later)
+            {
+                if (order.turn == ETurn::Taken && change == EChange::Takes)
+                    order.holder = EHolder::Later;
+                if (order.turn == ETurn::Taken && mAnswer == EAnswer::Accepted)
+                    order.laterAccepted = mAsks;
+                --order.later;
+            }
+            else
+            {
+                if (order.holder == EHolder::Later)
+                    shown = EChange::None;
+                order.turn = ETurn::Free;
+            }
+            order.changed.notify_all();
         }
-        mTaken = false;
-        mChanged.notify_all();
-        return changes && !mOvertaken;
-    }
-
-    void CRegistrations::Abandon(CEntry& entry)
-    {
-        const std::lock_guard<std::mutex> lock(mMutex);
-        Leave(entry, false, false);
+        mRegistrations.Part(mDevice);
+        return shown;
     }
 
     namespace

@@ -5,27 +5,36 @@
 // Python callable touches reference counts (and re-enters the interpreter lock, which never waits
 // for a thread that already holds it), so both happen only with the lock held.
 //
-// Registrations on one holder take effect in one order, on the device and in the holder alike
-// (CRegistrations): each asks the device and makes the holder show the answer in a turn of its
-// own, waited for without the interpreter lock. The one exception is a registration made from
-// inside a call of the holder's callable (on the device's thread) while another registration is
-// under way: that one may be waiting in the device for this very call to end, so the registration
-// from inside the call does not wait for its turn. It is taken as the later of the two: the holder
-// keeps its callable, and if the device may have taken the two the other way round (they were
-// made on one SDK object and asked for different things), the registration whose turn it is asks
-// the device again for what the later one asked, before the holder shows the outcome. (The
-// simulated device replaces the callback before it waits for the call in flight, so it takes the
-// registration from inside the call last anyway.)
+// The device makes a registration wait for the delivery in flight on the same SDK object (stream
+// or sensor), unless it is made from inside that delivery, and for nothing else. The registrations
+// keep to that rule (CRegistrations): each SDK object registered on has an order of its own, and
+// a registration waits only for those on the same object. Who waits for whom, on one object:
+// - A registration takes the object's turn: it waits, without the interpreter lock, until no
+//   other holds the turn and none counted as later (below) is under way; it then asks the device
+//   and makes the holder show the answer, and lets go of the turn.
+// - One made from inside a delivery of the object's callable while the turn is held (or later
+//   ones are under way) never waits: the registration holding the turn may be waiting in the
+//   device for that very delivery to end. It counts as later than the turn.
+// - The registration holding the turn, once the device has answered, waits until the later ones
+//   are done (they wait for nothing: the device lets a registration from inside a delivery of the
+//   object through at once, and they mirror with the interpreter lock, which the turn does not
+//   hold meanwhile). The holder keeps what a later one put there; and when the device accepted
+//   both and the last later one asked for something else, the device may have taken the two the
+//   other way round, so the turn's registration asks the device again for what that later one
+//   asked, and reports that last answer. (The simulated device replaces the callback before it
+//   waits for the delivery in flight, so it takes the later one last anyway.)
+// The holder stays one per class. Registrations on different objects commute on the device, so
+// the order in which they reach the holder is an order of them all.
 #pragma once
 
 #include "BindingInternals.h"
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "GuardedCall.h"
@@ -37,117 +46,190 @@ class CZelSensorPy;
 
 namespace ZelPy
 {
-    // The order of the registrations on one holder (see above). Its turns are waited for without the
-    // interpreter lock, which no turn holds while it waits for the device.
+    // What a registration asks the device to hold: the static callback, or nothing.
+    enum class EAsk
+    {
+        Callback,
+        Nothing,
+    };
+
+    // The device's answer to a registration.
+    enum class EAnswer
+    {
+        Accepted,
+        Refused,
+    };
+
+    // What a registration does to the holder once the device has answered.
+    enum class EChange
+    {
+        // The holder takes the registration's function (none: it is cleared).
+        Takes,
+        // The holder stays as it is.
+        None,
+    };
+
+    // What a refused unregistration does to the holder.
+    enum class ERefusedUnregistration
+    {
+        // It is cleared all the same: the static callback finds it empty.
+        ClearsHolder,
+        // It keeps its callable.
+        KeepsHolder,
+    };
+
+    // How a class's "Register" treats the device and the holder when it unregisters.
+    struct RegistrationRules
+    {
+        // What the device is asked for: nothing, or the static callback, which then finds the
+        // holder empty.
+        EAsk unregistrationAsks;
+        ERefusedUnregistration refusedUnregistration;
+    };
+
+    // Marks, on the thread that makes it, a delivery of the SDK object `device`: a call of the
+    // holder's callable. Made and destroyed in nested order on one thread; it takes no lock.
+    class CDelivery
+    {
+    public:
+        explicit CDelivery(const void* device) : mDevice(device), mOuter(tInnermost) { tInnermost = this; }
+        ~CDelivery() { tInnermost = mOuter; }
+        CDelivery(const CDelivery&) = delete;
+        CDelivery& operator=(const CDelivery&) = delete;
+
+        // Whether this thread is inside a delivery of `device`.
+        static bool Inside(const void* device)
+        {
+            for (const CDelivery* call = tInnermost; call != nullptr; call = call->mOuter)
+                if (call->mDevice == device)
+                    return true;
+            return false;
+        }
+
+    private:
+        const void* const mDevice;
+        const CDelivery* const mOuter;
+        static inline thread_local const CDelivery* tInnermost = nullptr;
+    };
+
+    // The orders of the registrations on one holder, one per SDK object registered on (see
+    // above). An object's order exists while registrations on it are under way.
     class CRegistrations
     {
+        struct COrder;
+
     public:
         // One registration under way.
         class CEntry
         {
         public:
-            CEntry(CRegistrations& registrations, const void* device, bool registering)
-                : mRegistrations(registrations), mDevice(device), mRegistering(registering)
+            CEntry(CRegistrations& registrations, const void* device, EAsk asks)
+                : mRegistrations(registrations), mDevice(device), mAsks(asks)
             {
             }
             // A registration that never reached its mirroring (the interpreter exits meanwhile,
             // say) leaves its place all the same.
             ~CEntry()
             {
-                if (mEntered)
-                    mRegistrations.Abandon(*this);
+                mAnswer = EAnswer::Refused;
+                if (mOrder != nullptr)
+                    Leave(EChange::None);
             }
             CEntry(const CEntry&) = delete;
             CEntry& operator=(const CEntry&) = delete;
 
+            // What the device is asked for now.
+            EAsk Asks() const { return mAsks; }
+
+            // Before the device is asked, without the interpreter lock: takes the object's turn,
+            // or counts as later than it.
+            void Enter();
+
+            // What comes after the device's answer.
+            enum class ENext
+            {
+                // The device is asked again, for what Asks() gives now.
+                AskAgain,
+                Mirror,
+            };
+
+            // Once the device has answered what Asks() asked, without the interpreter lock.
+            ENext Answered(EAnswer answer);
+
+            // With the interpreter lock, once the device has answered for the last time: runs
+            // `show` (the holder takes the registration's change) unless it has none or a later
+            // registration has changed the holder already, and leaves the order.
+            template <class Show>
+            void Mirror(EChange change, Show show)
+            {
+                if (Leave(change) == EChange::Takes)
+                    show();
+            }
+
         private:
-            friend class CRegistrations;
+            // Whether the registration holds the turn or counts as later than it.
+            enum class ERole
+            {
+                Turn,
+                Later,
+            };
+
+            // Leaves the order; gives what the holder takes of `change`.
+            EChange Leave(EChange change);
+
             CRegistrations& mRegistrations;
             const void* const mDevice;
-            // What the device is to hold for this registration: the static callback or nothing.
-            bool mRegistering;
-            bool mEntered = false;
-            // Made from inside a call of the holder's callable while another registration was
-            // under way: it has no turn of its own.
-            bool mInside = false;
-        };
-
-        // Marks, on the thread that makes it, a call of the holder's callable. Made and destroyed
-        // in nested order on one thread.
-        class CDelivery
-        {
-        public:
-            explicit CDelivery(const CRegistrations& registrations)
-                : mRegistrations(&registrations), mOuter(tInnermost)
-            {
-                tInnermost = this;
-            }
-            ~CDelivery() { tInnermost = mOuter; }
-            CDelivery(const CDelivery&) = delete;
-            CDelivery& operator=(const CDelivery&) = delete;
-
-            // Whether this thread is inside a call of the callable of the holder `registrations` orders.
-            static bool Inside(const CRegistrations& registrations)
-            {
-                for (const CDelivery* call = tInnermost; call != nullptr; call = call->mOuter)
-                    if (call->mRegistrations == &registrations)
-                        return true;
-                return false;
-            }
-
-        private:
-            const CRegistrations* const mRegistrations;
-            const CDelivery* const mOuter;
-            static inline thread_local const CDelivery* tInnermost = nullptr;
+            EAsk mAsks;
+            ERole mRole = ERole::Turn;
+            EAnswer mAnswer = EAnswer::Refused;
+            // The order, while the registration is in it.
+            COrder* mOrder = nullptr;
         };
 
         CRegistrations() = default;
         CRegistrations(const CRegistrations&) = delete;
         CRegistrations& operator=(const CRegistrations&) = delete;
 
-        // Before the device is asked, without the interpreter lock: waits for the entry's turn,
-        // unless the registration is made from inside a call of the callable (`inside`) while
-        // another one is under way.
-        void Enter(CEntry& entry, bool inside);
-
-        // Once the device has answered the entry's registration (`accepted`), without the
-        // interpreter lock: waits until no registration from inside a call is still under way,
-        // and gives what the device must be asked again for (true: the static callback, false:
-        // nothing) when such a registration, accepted on the same SDK object, asked for the
-        // other, since the device may have taken the two in either order. Called again with the
-        // answer to that, until it gives nothing.
-        std::optional<bool> Answered(CEntry& entry, bool accepted);
-
-        // With the interpreter lock, once the device has answered: runs `show` (the holder takes the
-        // registration's change) unless the registration has no change to make (`changes`) or a
-        // later one has made its change already, and ends the entry's turn. `accepted`: whether
-        // the device took it.
-        template <class Show>
-        void Mirror(CEntry& entry, bool changes, bool accepted, Show show)
-        {
-            const std::lock_guard<std::mutex> lock(mMutex);
-            if (Leave(entry, changes, accepted))
-                show();
-        }
-
     private:
-        // Ends the entry's part, under mMutex; whether the holder takes its change.
-        bool Leave(CEntry& entry, bool changes, bool accepted);
-        void Abandon(CEntry& entry);
+        // Whether a registration holds an object's turn.
+        enum class ETurn
+        {
+            Free,
+            Taken,
+        };
 
-        std::mutex mMutex;
-        std::condition_variable mChanged;
-        // A registration holds the turn.
-        bool mTaken = false;
-        // The SDK object that the turn's registration is made on.
-        const void* mTurnDevice = nullptr;
-        // Registrations from inside a call, under way.
-        int mInside = 0;
-        // During the turn: one of them has changed the holder already.
-        bool mOvertaken = false;
-        // During the turn: what the last of them that the device accepted on the turn's SDK object
-        // asked it for.
-        std::optional<bool> mInsideOnTurnDevice;
+        // What the holder shows during a turn.
+        enum class EHolder
+        {
+            // What it showed when the turn began; the turn's registration shows its own change.
+            AsBefore,
+            // A later registration's change, which the turn's leaves in place.
+            Later,
+        };
+
+        // The order of the registrations on one SDK object. Its fields are guarded by its mutex,
+        // `entries` by the table's.
+        struct COrder
+        {
+            std::mutex mutex;
+            std::condition_variable changed;
+            ETurn turn = ETurn::Free;
+            // The registrations under way that count as later than the turn.
+            int later = 0;
+            EHolder holder = EHolder::AsBefore;
+            // During the turn: what the last later registration that the device accepted asked for.
+            std::optional<EAsk> laterAccepted;
+            // The entries in the order; it is removed when the last one leaves.
+            int entries = 0;
+        };
+
+        COrder& Join(const void* device);
+        void Part(const void* device);
+
+        // Guards the table, only while an entry joins or parts: never across a wait or a call of
+        // the device.
+        std::mutex mTableMutex;
+        std::unordered_map<const void*, COrder> mOrders;
     };
 
     // One process-wide callable, shared by every object of a class. Written by the class's
@@ -193,43 +275,30 @@ namespace ZelPy
         // replaced is released once the new one is in place.
         void Set(Function function) { Swap(function); }
 
-        // How a class's "Register" treats the device and the holder.
-        struct Rules
-        {
-            // The holder is cleared by an unregistration that the device refused.
-            bool clearsWhenRefused;
-            // The device keeps the static callback, which finds the holder empty, when the holder
-            // is cleared.
-            bool deviceKeepsCallback;
-        };
-
-        // The registration step of the class's "Register": asks the device to register the static
-        // callback (`function` not empty, or the device keeps it) or nothing, by
-        // `ask(withCallback)` made without the interpreter lock, and makes the holder show the
-        // answer, in one order with the other registrations on this holder. The holder takes
-        // `function` when the device accepted, and is cleared by an unregistration that the device
-        // refused when the rules say so. `check(answer)` then raises the operation's failure. The
-        // function replaced is let go of after the signal handlers have run (WithoutGil). `device`
-        // is the SDK object registered on. Under the interpreter lock; returns the device's answer.
+        // The registration step of the class's "Register": asks the device, by `ask(EAsk)` made
+        // without the interpreter lock, for the static callback (`function` not empty) or what the
+        // rules ask for when unregistering, and makes the holder show the answer, in the order of
+        // the registrations on `device`, the SDK object registered on (CRegistrations). The
+        // holder takes `function` when the device accepted, and is cleared by an unregistration
+        // that the device refused when the rules say so. `check(answer)` then raises the
+        // operation's failure. The device's last answer counts (the registration may have asked
+        // it again), and is returned. The function replaced is let go of after the signal
+        // handlers have run (WithoutGil). Under the interpreter lock.
         template <class Ask, class Check>
-        ZelDev::CZelError Register(const void* device, Function function, Rules rules, Ask ask, Check check)
+        ZelDev::CZelError Register(const void* device, Function function, RegistrationRules rules, Ask ask, Check check)
         {
-            const bool registering = static_cast<bool>(function);
-            const bool inside = CRegistrations::CDelivery::Inside(mRegistrations);
-            CRegistrations::CEntry entry(mRegistrations, device, registering || rules.deviceKeepsCallback);
-            const auto accepted = [](const ZelDev::CZelError& answer) { return static_cast<int>(answer) == 0; };
+            CRegistrations::CEntry entry(mRegistrations, device,
+                                         function ? EAsk::Callback : rules.unregistrationAsks);
             return WithoutGil(
                 [&] {
-                    mRegistrations.Enter(entry, inside);
-                    const ZelDev::CZelError answer = ask(registering || rules.deviceKeepsCallback);
-                    bool taken = accepted(answer);
-                    while (const std::optional<bool> again = mRegistrations.Answered(entry, taken))
-                        taken = accepted(ask(*again));
+                    entry.Enter();
+                    ZelDev::CZelError answer = ask(entry.Asks());
+                    while (entry.Answered(AnswerOf(answer)) == CRegistrations::CEntry::ENext::AskAgain)
+                        answer = ask(entry.Asks());
                     return answer;
                 },
                 [&](const ZelDev::CZelError& answer, CReplaced& replaced) {
-                    const bool taken = accepted(answer);
-                    mRegistrations.Mirror(entry, taken || (!registering && rules.clearsWhenRefused), taken, [&] {
+                    entry.Mirror(ChangeOf(function, AnswerOf(answer), rules), [&] {
                         Swap(function);
                         replaced.Keep(std::move(function));
                     });
@@ -237,10 +306,22 @@ namespace ZelPy
                 });
         }
 
-        // Marks a call of the callable on the calling thread (see CRegistrations).
-        CRegistrations::CDelivery Delivery() const { return CRegistrations::CDelivery(mRegistrations); }
-
     private:
+        static EAnswer AnswerOf(const ZelDev::CZelError& answer)
+        {
+            return static_cast<int>(answer) == 0 ? EAnswer::Accepted : EAnswer::Refused;
+        }
+
+        // What the device's answer does to the holder.
+        static EChange ChangeOf(const Function& function, EAnswer answer, RegistrationRules rules)
+        {
+            if (answer == EAnswer::Accepted)
+                return EChange::Takes;
+            if (!function && rules.refusedUnregistration == ERefusedUnregistration::ClearsHolder)
+                return EChange::Takes;
+            return EChange::None;
+        }
+
         // Stores `function`, which then holds the one replaced. Under the interpreter lock.
         void Swap(Function& function)
         {
@@ -250,7 +331,7 @@ namespace ZelPy
 
         Function mFunction;
         std::atomic<bool> mStored{false};
-        mutable CRegistrations mRegistrations;
+        CRegistrations mRegistrations;
     };
 
     // The arguments of the callables an owner class keeps: (stream, frame, error value) for a stream

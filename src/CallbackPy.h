@@ -1,9 +1,10 @@
 // Python callables called from the SDK's threads: "Register" on the stream classes that
 // deliver frames, and the static callback that the SDK calls for each frame.
 //
-// Each stream class registers one static function with its SDK stream and keeps the Python
-// callable in its class's holder (CallbackHolders.h): registering on any object of a class
-// replaces the callable for all objects of that class. A kind is one row of StreamKinds.h.
+// Each stream class registers one static function with its SDK stream (bound to that stream, so
+// that a delivery knows whose it is) and keeps the Python callable in its class's holder
+// (CallbackHolders.h): registering on any object of a class replaces the callable for all objects
+// of that class. A kind is one row of StreamKinds.h.
 //
 // On an SDK thread the static callback
 // - returns at once, touching nothing, once the interpreter is exiting (InterpreterGate.h);
@@ -96,22 +97,23 @@ namespace ZelPy
                                                  static_cast<std::string>(error));
     }
 
-    // Under the interpreter lock: if the holder holds a callable, calls it with the new objects
-    // that `make` returns (an array, in argument order). The objects and the reference to the
-    // callable are released before the lock, so a concurrent "Register" never releases a
-    // running callable. The new stream or sensor object's share is dropped there, with the lock
-    // held, but never as the last one: the static callback keeps a share of its own (CKeptShare)
-    // until after the lock is let go of, so DropShares keeps the lock for it. When the callable
-    // raises, the exception is reported as unraisable, its object being `place` (the class's line
-    // prefix) without its trailing separator: "CDepthStreamPy::CallBack".
+    // Under the interpreter lock: if the holder holds a callable, calls it, in a delivery of the
+    // SDK object `device` (CDelivery), with the new objects that `make` returns (an array, in
+    // argument order). The objects and the reference to the callable are released before the lock,
+    // so a concurrent "Register" never releases a running callable. The new stream or sensor
+    // object's share is dropped there, with the lock held, but never as the last one: the static
+    // callback keeps a share of its own (CKeptShare) until after the lock is let go of, so
+    // DropShares keeps the lock for it. When the callable raises, the exception is reported as
+    // unraisable, its object being `place` (the class's line prefix) without its trailing
+    // separator: "CDepthStreamPy::CallBack".
     template <class Holder, class Make>
-    void CallStored(Holder& holder, const char* place, Make make)
+    void CallStored(Holder& holder, const void* device, const char* place, Make make)
     {
         const CInterpreterLock lock;
         try
         {
-            // A "Register" of this holder made by the callable knows it runs inside the call.
-            const auto delivery = holder.Delivery();
+            // A "Register" on `device` made by the callable knows it runs inside the delivery.
+            const CDelivery delivery(device);
             const py::object callable = holder.Callable();
             if (!callable)
                 return;
@@ -149,9 +151,10 @@ namespace ZelPy
     }
 
     // The static callback of a class that keeps a callable: registered with the SDK streams of a
-    // stream class, or with the SDK sensors.
+    // stream class, or with the SDK sensors. `device` is the SDK object it is registered with,
+    // whose delivery this is; `owner` is the handle the device passes (that object, as a rule).
     template <class Owner, class SdkOwner, class Second>
-    void CallBack(std::shared_ptr<SdkOwner> owner, Second second, ZelDev::CZelError error) noexcept
+    void CallBack(const void* device, std::shared_ptr<SdkOwner> owner, Second second, ZelDev::CZelError error) noexcept
     {
         using Traits = CallbackTraits<Owner>;
         const CInterpreterEntry entry;
@@ -174,7 +177,7 @@ namespace ZelPy
             // Kept until the lock is let go of: the new object's share is then never the last one
             // dropped under the lock, and dropping it costs no hand-over of the lock.
             const CKeptShare kept(owner);
-            CallStored(Traits::Holder(), Traits::kPrefix, [&] {
+            CallStored(Traits::Holder(), device, Traits::kPrefix, [&] {
                 py::object value = ErrorObject(error);
                 py::object secondObject = SecondObject<Owner>(second);
                 py::object ownerObject = Internals::NewObject<Owner>(std::move(owner));
@@ -187,10 +190,22 @@ namespace ZelPy
         }
     }
 
-    // The static callback of a stream class.
+    // What the device `device` is handed: the static callback, bound to it.
+    template <class Owner, class SdkOwner, class Second>
+    auto StaticCallBack(const void* device)
+    {
+        return [device](std::shared_ptr<SdkOwner> owner, Second second, ZelDev::CZelError error) {
+            CallBack<Owner, SdkOwner, Second>(device, std::move(owner), std::move(second), std::move(error));
+        };
+    }
+
+    // The static callback of a stream class, for the SDK stream `device`.
     template <class StreamPy>
-    constexpr auto StreamCallBack = &CallBack<StreamPy, typename StreamKind<StreamPy>::SdkStream,
-                                              std::shared_ptr<const typename StreamKind<StreamPy>::SdkFrame>>;
+    auto StreamCallBack(const void* device)
+    {
+        return StaticCallBack<StreamPy, typename StreamKind<StreamPy>::SdkStream,
+                              std::shared_ptr<const typename StreamKind<StreamPy>::SdkFrame>>(device);
+    }
 
     // "Register" of a stream class (see CallbackTraits for what differs between the kinds): the
     // holder's registration step (CallbackHolders.h), which asks the SDK with the interpreter lock
@@ -215,11 +230,11 @@ namespace ZelPy
 
         const bool registering = static_cast<bool>(callback);
         const ZelDev::CZelError result = Traits::Holder().Register(
-            handle.get(), std::move(callback), {/*clearsWhenRefused=*/true, /*deviceKeepsCallback=*/false},
-            [&handle](bool withCallback) {
+            handle.get(), std::move(callback), {EAsk::Nothing, ERefusedUnregistration::ClearsHolder},
+            [&handle](EAsk asked) {
                 typename Stream::CallbackFunction function;
-                if (withCallback)
-                    function = StreamCallBack<StreamPy>;
+                if (asked == EAsk::Callback)
+                    function = StreamCallBack<StreamPy>(handle.get());
                 return handle->Register(std::move(function), 0);
             },
             [&](const ZelDev::CZelError& answer) {

@@ -464,13 +464,14 @@ void CZelSensorPy::Register(ConnectionCallable callback)
 {
     ZEL_SENSOR_GUARD();
     // The holder's registration step (CallbackHolders.h): the SDK waits for a call in flight, which
-    // may be waiting for the interpreter lock. The SDK always gets the static callback, which
-    // finds the holder empty after Register(None); a refusal leaves the holder as it was.
+    // may be waiting for the interpreter lock. The SDK always gets the static callback, bound to
+    // this SDK sensor, which finds the holder empty after Register(None); a refusal leaves the
+    // holder as it was.
     ZelPy::gCallbackHolder<CZelSensorPy>.Register(
-        mSensor.get(), std::move(callback), {/*clearsWhenRefused=*/false, /*deviceKeepsCallback=*/true},
-        [this](bool) {
-            return mSensor->Register(ZelDev::CZelSensorExt::ConnectionCallback(
-                &ZelPy::CallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>));
+        mSensor.get(), std::move(callback), {ZelPy::EAsk::Callback, ZelPy::ERefusedUnregistration::KeepsHolder},
+        [this](ZelPy::EAsk) {
+            return mSensor->Register(
+                ZelPy::StaticCallBack<CZelSensorPy, ZelDev::CZelSensor, ZelDev::EConnectionState>(mSensor.get()));
         },
         ZEL_SENSOR_CHECK);
 }

@@ -6,8 +6,10 @@ other, and what a stream's device and its class's holder do after them.
 Every wait here waits for a condition with a generous deadline; what the tests conclude comes from
 the order in which the stand-in does things, never from how long something took."""
 import atexit
+import faulthandler
 import itertools
 import os
+import sys
 import threading
 import time
 
@@ -211,3 +213,82 @@ def stream_state(stream, probe, calls, output, line):
     if line in output.between(first, last):
         return True, False
     return False, holder_holds(probe, calls, output, line)
+
+
+class Holds:
+    """A callable whose first call for each delivering object (`key(owner, second)`) runs `action(owner)`
+    on the device's thread, keeping what it returned or raised; its other calls return at once.
+    `entered` and `returned` are set once every key given at the start (`keys`) has had its call
+    enter or return."""
+
+    def __init__(self, action, key=lambda owner, second: 0, keys=(0,)):
+        self.action, self.key = action, key
+        self.results = {}
+        self._keys = set(keys)
+        self._entered, self._lock = set(), threading.Lock()
+        self.entered, self.returned = threading.Event(), threading.Event()
+
+    def __call__(self, owner, second, error):
+        key = self.key(owner, second)
+        with self._lock:
+            if key in self._entered:
+                return
+            self._entered.add(key)
+            if self._keys <= self._entered:
+                self.entered.set()
+        try:
+            result = self.action(owner)
+        except BaseException as caught:  # the test reads it from the results
+            result = caught
+        with self._lock:
+            self.results[key] = result
+            if self._keys <= set(self.results):
+                self.returned.set()
+
+    def result(self, key=0):
+        """What the call for `key` returned; raises what it raised."""
+        result = self.results[key]
+        if isinstance(result, BaseException):
+            raise result
+        return result
+
+
+def on_thread(call, results, name):
+    """Starts a thread that runs `call()` and keeps its result (or exception) in `results[name]`."""
+
+    def run():
+        try:
+            results[name] = call()
+        except BaseException as caught:  # the test reads it from the results
+            results[name] = caught
+
+    thread = threading.Thread(target=run, name=name, daemon=True)
+    thread.start()
+    return thread
+
+
+def all_end(threads=(), events=()):
+    """Waits for the threads to end and the events to be set. A hang in a child process ends the
+    process at once, with every thread's stack on stderr: a thread stuck inside the device's
+    call would keep the interpreter from exiting."""
+    deadline = time.monotonic() + WAIT
+    waiting = []
+    for thread in threads:
+        thread.join(max(0.0, deadline - time.monotonic()))
+        if thread.is_alive():
+            waiting.append(thread.name)
+    for name, event in events:
+        if not event.wait(max(0.0, deadline - time.monotonic())):
+            waiting.append(name)
+    if waiting:
+        print(f"never ended: {waiting}", file=sys.stderr, flush=True)
+        faulthandler.dump_traceback(all_threads=True)
+        os._exit(1)
+
+
+def outcome(results, name):
+    """What the thread `name` (on_thread) returned; raises what it raised."""
+    result = results[name]
+    if isinstance(result, BaseException):
+        raise result
+    return result
