@@ -187,7 +187,7 @@ public:
     // connection reach. The static callback is registered with the SDK sensor on every call.
     using ConnectionCallable = std::function<void(CZelSensorPy, ZelDev::EConnectionState, CZelErrorPy)>;
     // The static callback the SDK calls on its own threads is ZelPy::CallBack<CZelSensorPy, ...>
-    // (CallbackPy.h).
+    // (CallbackPy.h), handed to the SDK sensor bound to it (ZelPy::StaticCallBack).
     void Register(ConnectionCallable callback);
 
     // Stream factories: each keeps the SDK's stream (empty or not) in its kind's slot and returns
