@@ -75,7 +75,7 @@ def _reraise_without_handling():
         return str(error)
 
 
-def test_a_generator_resumed_later_sees_none_of_its_consumers_exception(failing):
+def test_a_generator_resumed_later_neither_sees_nor_keeps_its_consumers_exception(failing):
     def generator():
         try:
             failing()
@@ -86,6 +86,7 @@ def test_a_generator_resumed_later_sees_none_of_its_consumers_exception(failing)
 
     steps = generator()
     marker = Marker()
+    alive = weakref.ref(marker)
     try:
         raise marker
     except Marker:
@@ -93,29 +94,12 @@ def test_a_generator_resumed_later_sees_none_of_its_consumers_exception(failing)
         # The consumer's own state is untouched too.
         assert _handled() is marker
     assert _handled() is None
+    del marker
+    gc.collect()
+    assert alive() is None, "the suspended generator keeps the exception its consumer handled"
     handled, reraised = next(steps)
     assert handled is None
     assert reraised == "No active exception to reraise"
-
-
-def test_a_generator_does_not_keep_its_consumers_exception_alive(failing):
-    def generator():
-        try:
-            failing()
-        except RuntimeError:
-            pass
-        yield
-
-    steps = generator()
-    try:
-        raise Marker()
-    except Marker as marker:
-        alive = weakref.ref(marker)
-        next(steps)
-        del marker
-    gc.collect()
-    assert alive() is None, "the suspended generator keeps the exception its consumer handled"
-    del steps
 
 
 def test_a_coroutine_resumed_later_sees_none_of_its_awaiters_exception(failing):

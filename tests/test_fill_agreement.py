@@ -324,20 +324,26 @@ UNTOUCHED = {
 }
 
 
-@pytest.mark.parametrize("case", UNTOUCHED)
-def test_a_field_the_device_does_not_write_keeps_what_another_thread_wrote_meanwhile(case):
-    setup, meanwhile, holds = UNTOUCHED[case]
+def run_while_the_call_waits(setup, meanwhile, holds, delay):
+    """After `setup`, `call()` runs on a thread of its own and waits in the device (held by the delay
+    key that the setup's variable `delay` names) while `meanwhile` runs; then the call ends without
+    an error, and `holds` checks the objects."""
     run("""
         {setup}
         sim.clear_journal()
-        hold(OP)
+        hold({delay})
         worker = Call(call)
         wait_until(lambda: journaled(OP), "the call never reached the device")
         {meanwhile}
-        let_go(OP)
+        let_go({delay})
         assert worker.result() is None, repr(worker.error)
         {holds}
-    """, setup=block(setup, 0), meanwhile=block(meanwhile, 0), holds=block(holds, 0))
+    """, setup=block(setup, 0), meanwhile=block(meanwhile, 0), holds=block(holds, 0), delay=delay)
+
+
+@pytest.mark.parametrize("case", UNTOUCHED)
+def test_a_field_the_device_does_not_write_keeps_what_another_thread_wrote_meanwhile(case):
+    run_while_the_call_waits(*UNTOUCHED[case], delay="OP")
 
 
 # What another thread writes while Init waits into what the device then changes: a field the
@@ -417,18 +423,7 @@ WRITTEN_MEANWHILE = {
 
 @pytest.mark.parametrize("case", WRITTEN_MEANWHILE)
 def test_what_another_thread_writes_while_init_waits_stays_where_the_device_writes_too(case):
-    setup, meanwhile, holds = WRITTEN_MEANWHILE[case]
-    run("""
-        {setup}
-        sim.clear_journal()
-        hold(DELAY)
-        worker = Call(call)
-        wait_until(lambda: journaled(OP), "the call never reached the device")
-        {meanwhile}
-        let_go(DELAY)
-        assert worker.result() is None, repr(worker.error)
-        {holds}
-    """, setup=block(setup, 0), meanwhile=block(meanwhile, 0), holds=block(holds, 0))
+    run_while_the_call_waits(*WRITTEN_MEANWHILE[case], delay="DELAY")
 
 
 # --- Python code that runs while the call holds its objects ------------------------------------------
