@@ -26,12 +26,12 @@ Then everything quiesces and the counts are compared; they are exact under any i
     inject and Register call that returned;
   - fields that the device leaves alone keep what the writing thread wrote last, read back at once
     after each write; what the device writes holds its value at the end;
-  - after quiescing, the class's holder holds one callable and its device calls it on the stream
-    it was registered on; probed through a fourth depth stream that is never started, each
-    stream's device calls the static callback exactly when the last Register on it asked so (for
-    the third stream, whose Register calls one thread makes, when that thread's last call did);
-    no "empty callback" line while a callable is held; the image class's holder, never cleared,
-    wrote none all along;
+  - after quiescing, read through a fourth depth stream that the run leaves alone: the class's
+    holder holds one callable, the stream it was registered on has a device that calls the static
+    callback, every stream whose device calls gets the holder's callable (or writes "empty
+    callback" when the holder is empty), and the third stream's device calls exactly when the last
+    Register on it (its own thread's) asked so; no "empty callback" line while a callable is held;
+    the image class's holder, never cleared, wrote none all along;
   - once everything is let go of, the live SDK streams, frames and sensors are back to what they
     were before.
 It prints a summary of the counts, and exits 1 on any disagreement. A watchdog dumps every
