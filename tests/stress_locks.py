@@ -440,10 +440,10 @@ class Stress:
                 self.disagree(f"the depth holder holds callable {depth_held}, registered on stream "
                               f"{self.registered_on[depth_held]}, whose device does not call the static callback")
             for channel in DEPTH_CHANNELS:
-                if (channel in device_calls) != (("depth", channel) in reached):
-                    self.disagree(f"depth stream {channel}: the device {'calls' if channel in device_calls else 'does not call'}"
-                                  f" the static callback, the holder's callable {'got' if ('depth', channel) in reached else 'missed'}"
-                                  f" its frame")
+                calls_it, got = channel in device_calls, ("depth", channel) in reached
+                if calls_it != got:
+                    self.disagree(f"depth stream {channel}: the device {'calls' if calls_it else 'does not call'} "
+                                  f"the static callback, the holder's callable {'got' if got else 'missed'} its frame")
             if EMPTY["depth"] in lines:
                 self.disagree(f"'{EMPTY['depth']}' written while the holder held callable {depth_held}")
         elif lines.count(EMPTY["depth"]) < len(device_calls) + 1:
@@ -506,9 +506,11 @@ class Stress:
                 self.disagree(f"DeviceParamsExt.{field} holds {getattr(self.params, field)!r}, "
                               f"{self.written[field]!r} was written last")
         if "sizes[7]" in self.written and self.sizes[7].x != self.written["sizes[7]"]:
-            self.disagree(f"the size map's entry 7 holds {self.sizes[7].x}, {self.written['sizes[7]']} was written last")
+            self.disagree(f"the size map's entry 7 holds {self.sizes[7].x}, "
+                          f"{self.written['sizes[7]']} was written last")
         if (self.params.FPS, self.params.CalibrationDirName) != (30, "factory"):
-            self.disagree(f"Init's writes: FPS {self.params.FPS}, CalibrationDirName {self.params.CalibrationDirName!r}")
+            self.disagree(f"Init's writes: FPS {self.params.FPS}, "
+                          f"CalibrationDirName {self.params.CalibrationDirName!r}")
         if {k: (p.x, p.y) for k, p in self.sizes.items() if k != 7} != {1: (1280, 800), 3: (640, 480)}:
             self.disagree("Start's channel sizes are not the device's")
         described = (sorted(self.hw.Channels.keys()), sorted(self.hw.Sensors.keys()), sorted(self.hw.Injectors.keys()))
