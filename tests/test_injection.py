@@ -1,6 +1,7 @@
 """The injection stream: images read from TIFF files, filled into a frame of the SDK stream and
 injected, and every way a file or the SDK can refuse that."""
 import contextlib
+import gc
 import struct
 import zlib
 
@@ -61,9 +62,12 @@ def injected(width, height, size, crc, format=0):
 @contextlib.contextmanager
 def nothing_left_behind():
     """Every frame the stream makes and every pixel buffer the reader hands out inside the block
-    is released by its end."""
+    is released by its end. Objects of earlier tests that only the cyclic garbage collector frees
+    (a frame held in a reference cycle) are freed first: the collector may run inside the block."""
+    gc.collect()
     before = (sim.live("frame"), sim.tiff_buffers())
     yield
+    gc.collect()
     assert (sim.live("frame"), sim.tiff_buffers()) == before
 
 
