@@ -313,8 +313,9 @@ namespace ZelPy
     // A call holds its objects only while no Python code runs on its thread: from before it
     // copies them until it has written back, in the first step after the device has answered
     // (WithoutGil's mirror), before any signal handler runs. A callback on the device's thread, or
-    // another Python thread, that fills them meanwhile waits until then; a signal handler, and
-    // every thread it waits for, finds them free. Python code on the thread of a call that holds
+    // another Python thread, that fills them meanwhile waits until then: at most for the device
+    // to answer that call, since the device's operations that fill objects do not wait for a
+    // callback. A signal handler, and every thread it waits for, finds them free. Python code on the thread of a call that holds
     // the objects could run only if the device called it back on that thread while it works; a
     // call that fills the same objects there is refused (RuntimeError), as it would wait for
     // itself.

@@ -29,11 +29,12 @@ public:
     // meanwhile: `handed` is the copy as it was handed to the SDK, `filled` as the SDK left it.
     // An entry the SDK added goes in whole (also over one another thread put under its key
     // meanwhile: the SDK was handed nothing there to act on, so that insertion may as well have
-    // come before the SDK's call); an entry it removed is erased where the held record still holds it as it
-    // was handed (one another thread changed meanwhile stays, with what that thread wrote); in an
-    // entry that all three hold, each field the SDK changed is assigned where it stands, unless
-    // another thread changed that field meanwhile (FilledObjects.h: WriteChanged), so that views
-    // of the entries, of their fields and of their vectors stay valid and show the new values.
+    // come before the SDK's call); an entry it removed is erased where the held record still
+    // holds it as it was handed (one another thread changed meanwhile stays, with what that
+    // thread wrote); in an entry that all three hold, each field the SDK changed is assigned
+    // where it stands, unless another thread changed that field meanwhile (FilledObjects.h:
+    // WriteChanged), so that views of the entries, of their fields and of their vectors stay
+    // valid and show the new values.
     // What the SDK left as it was handed (an entry, a field) keeps what the held record holds
     // now. Erasing an entry while a Python view points into it is refused, as the maps refuse it
     // themselves (BufferError), before anything changes.

@@ -3,7 +3,6 @@
 #include "PointCloudStreamPy.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "CallbackPy.h"
 #include "FilledObjects.h"

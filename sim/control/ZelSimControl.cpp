@@ -117,8 +117,9 @@ PYBIND11_MODULE(ZelSimControl, m)
           py::arg("path"), "The description the SDK's writer stored in a TIFF file (\"\" when none).");
     m.def("tiff_buffers", &ZelCommonSim::TiffBuffersLive,
           "How many pixel buffers the SDK's TIFF reader handed out that have not been released.");
-    m.def("live", &ZelSim::Live, py::arg("kind"), "How many SDK objects of a kind exist now (\"waiting register\": how many Register calls of streams and "
-          "sensors wait for a call of the callback they replaced).");
+    m.def("live", &ZelSim::Live, py::arg("kind"),
+          "How many SDK objects of a kind exist now (\"waiting register\": how many Register calls of "
+          "streams and sensors wait for a call of the callback they replaced).");
     m.def(
         "raise_event",
         [](const std::string& event, const std::vector<std::string>& args) {
